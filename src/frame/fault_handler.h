@@ -1,0 +1,8 @@
+// The fault handler: turns a processor fault into a failure, reported like
+// any other. Each platform has its own installation.
+#pragma once
+
+// Installs the handler for the process's thread. On platforms that have
+// SIGPIPE it is ignored too, so that a write to a pipe with no reader is a
+// refused write, reported, instead of a silent death.
+void install_fault_handler();

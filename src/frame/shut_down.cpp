@@ -1,0 +1,21 @@
+// The once-only shut-down: ends an unfinished last line of each output file.
+#include "frame/shut_down.h"
+
+#include "frame/failure.h"
+#include "frame/text_file.h"
+
+namespace {
+
+bool begun = false;
+
+}  // namespace
+
+void shut_down() {
+    if (begun)
+        return;
+    begun = true;
+    // A failure inside the shut-down is the shut-down's own: PROGRAM_ERROR.
+    end_unfinished_line(standard_err, named_error::PROGRAM_ERROR);
+    end_unfinished_line(standard_out, named_error::PROGRAM_ERROR);
+    // Closing standard_in writes nothing. No stream is closed or flushed.
+}

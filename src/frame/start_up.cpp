@@ -1,0 +1,21 @@
+// The start-up, in its fixed order: fault handler, records, buffering.
+#include "frame/start_up.h"
+
+#include <cstdio>
+
+#include "frame/failure.h"
+#include "frame/fault_handler.h"
+#include "frame/text_file.h"
+
+void start_up() {
+    install_fault_handler();
+
+    bind(standard_err, stderr);
+    bind(standard_in, stdin);
+    bind(standard_out, stdout);
+    // From here on every character written reaches the platform before the
+    // writing operation returns; nothing ever needs a flush.
+    if (std::setvbuf(stdout, nullptr, _IONBF, 0) != 0 ||
+        std::setvbuf(stderr, nullptr, _IONBF, 0) != 0)
+        raise_failure(named_error::PROGRAM_ERROR, "standard streams cannot be unbuffered");
+}
