@@ -1,0 +1,44 @@
+// What a normal run writes, typed out by hand from the program's description:
+// the six lines whole, and the thirteen writes that make them up.
+#pragma once
+
+#include <string>
+#include <vector>
+
+inline const std::string expected_output =
+    "This program will create a cell with value 37 and\n"
+    "link it to another cell with value 27. It will then\n"
+    "put a cell with value 4 at the end.\n"
+    " Here's the two element list          37         27\n"
+    " Here's the list with the newest cell at the end          37         27          4\n"
+    "This program has ended successfully.\n";
+
+struct expected_write {
+    const char* function;  // "fwrite" or "fputc"
+    std::string bytes;
+    bool starts_mid_line;  // the line was unfinished when this write began
+};
+
+inline const std::vector<expected_write> expected_writes = {
+    {"fwrite", "This program will create a cell with value 37 and\n", false},
+    {"fwrite", "link it to another cell with value 27. It will then\n", false},
+    {"fwrite", "put a cell with value 4 at the end.\n", false},
+    {"fwrite", " Here's the two element list ", false},
+    {"fwrite", "         37", true},
+    {"fwrite", "         27", true},
+    {"fputc", "\n", true},
+    {"fwrite", " Here's the list with the newest cell at the end ", false},
+    {"fwrite", "         37", true},
+    {"fwrite", "         27", true},
+    {"fwrite", "          4", true},
+    {"fputc", "\n", true},
+    {"fwrite", "This program has ended successfully.\n", false},
+};
+
+// The bytes of the first n writes.
+inline std::string first_writes(std::size_t n) {
+    std::string text;
+    for (std::size_t i = 0; i < n; ++i)
+        text += expected_writes[i].bytes;
+    return text;
+}

@@ -1,0 +1,90 @@
+// The normal run of the built program: its exact bytes, its calls on standard
+// output, and its indifference to arguments, environment and standard input.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+
+#include "../support/run.h"
+#include "expected_output.h"
+
+namespace {
+
+TEST(NormalRun, WritesTheSixLinesAndNothingElse) {
+    const run_result run = run_program(QUABEL_EXE);
+    EXPECT_EQ(run.out, expected_output);
+    EXPECT_EQ(run.out.size(), 310u);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exit_code, 0);
+}
+
+TEST(NormalRun, LineLengthsAndColumns) {
+    const run_result run = run_program(QUABEL_EXE);
+    std::vector<std::string> lines;
+    std::istringstream in(run.out);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 6u);
+    const size_t lengths[] = {49, 51, 35, 51, 82, 36};
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(lines[i].size(), lengths[i]) << "line " << i + 1;
+    // Columns are 1-based: the digits of 37 and 27 in the fourth line, and of
+    // 37, 27 and 4 in the fifth.
+    EXPECT_EQ(lines[3].substr(38, 2), "37");
+    EXPECT_EQ(lines[3].substr(49, 2), "27");
+    EXPECT_EQ(lines[3].substr(28, 10), std::string(10, ' '));
+    EXPECT_EQ(lines[4].substr(58, 2), "37");
+    EXPECT_EQ(lines[4].substr(69, 2), "27");
+    EXPECT_EQ(lines[4].substr(81, 1), "4");
+    EXPECT_EQ(lines[4].substr(48, 10), std::string(10, ' '));
+}
+
+TEST(NormalRun, TheThirteenWritesMakeTheOutput) {
+    EXPECT_EQ(first_writes(expected_writes.size()), expected_output);
+}
+
+// The seamed build logs every fwrite and fputc call the program makes.
+TEST(NormalRun, OnePlatformCallPerOutputOperation) {
+    char log_path[] = "/tmp/quabel-calls-XXXXXX";
+    const int fd = mkstemp(log_path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    const run_result run = run_program(QUABEL_SEAMED_EXE, {.env = {std::string("QUABEL_SEAM_LOG=") + log_path}});
+    EXPECT_EQ(run.out, expected_output);
+    EXPECT_EQ(run.exit_code, 0);
+
+    std::vector<std::string> expected;
+    for (const expected_write& w : expected_writes) {
+        std::string shown;
+        for (char c : w.bytes)
+            shown += c == '\n' ? std::string("\\n") : std::string(1, c);
+        if (std::string(w.function) == "fputc")
+            expected.push_back("fputc stdout [" + shown + "] ok");
+        else
+            expected.push_back("fwrite stdout " + std::to_string(w.bytes.size()) + " 1 [" + shown + "] ok");
+    }
+    std::vector<std::string> seen;
+    std::istringstream log(read_file(log_path));
+    for (std::string line; std::getline(log, line);)
+        seen.push_back(line);
+    unlink(log_path);
+    EXPECT_EQ(seen, expected);
+}
+
+TEST(NormalRun, ArgumentsEnvironmentAndInputChangeNothing) {
+    const run_options cases[] = {
+        {.args = {"--help", "-", "", "a b", "\xff\xfe", "-n", "99"}},
+        {.env = {}, .inherit_env = false, .input = std::nullopt},
+        {.env = {"LANG=tr_TR.UTF-8", "LC_ALL=C", "COLUMNS=3", "POSIXLY_CORRECT=1", "QUABEL_SEAM_FAIL_WRITE=1",
+                 "QUABEL_PROBE=divide"}},
+        {.args = {"/dev/full"}, .input = std::string("37\n27\n4\n")},
+    };
+    for (const run_options& options : cases) {
+        const run_result run = run_program(QUABEL_EXE, options);
+        EXPECT_EQ(run.out, expected_output);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.exit_code, 0);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+// Test-only program: the real frame with a stand-in main procedure that
+// writes part of a line and then raises the failure QUABEL_PROBE names.
+// It replaces the process's heap: once the heap is exhausted, every
+// allocation is refused and leaves the mark "{malloc}" on standard error,
+// so any allocation made while a failure is raised or reported shows.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "demo/cell.h"
+#include "demo/quabel.h"
+#include "frame/failure.h"
+#include "frame/text_file.h"
+
+namespace {
+
+alignas(16) char arena[4 << 20];
+std::size_t used = 0;
+bool exhausted = false;
+
+struct block_head {
+    std::size_t size;
+    std::size_t pad;
+};
+
+void* take(std::size_t size) {
+    if (exhausted) {
+        (void)!write(2, "{malloc}", 8);
+        return nullptr;
+    }
+    const std::size_t need = sizeof(block_head) + ((size + 15) & ~std::size_t{15});
+    if (used + need > sizeof arena)
+        return nullptr;
+    auto* head = reinterpret_cast<block_head*>(arena + used);
+    used += need;
+    head->size = size;
+    return head + 1;
+}
+
+}  // namespace
+
+extern "C" {
+void* malloc(std::size_t size) { return take(size); }
+void free(void*) {}
+void* calloc(std::size_t count, std::size_t size) {
+    void* p = take(count * size);
+    if (p != nullptr)
+        std::memset(p, 0, count * size);
+    return p;
+}
+void* realloc(void* old, std::size_t size) {
+    void* p = take(size);
+    if (p != nullptr && old != nullptr) {
+        const std::size_t had = (static_cast<block_head*>(old) - 1)->size;
+        std::memcpy(p, old, had < size ? had : size);
+    }
+    return p;
+}
+}
+
+void quabel() {
+    const char* probe = std::getenv("QUABEL_PROBE");
+    const std::string which = probe != nullptr ? probe : "";
+    static std::string message;  // built before anything is raised
+    if (which.rfind("length=", 0) == 0) {
+        const std::size_t length = std::strtoul(which.c_str() + 7, nullptr, 10);
+        for (std::size_t i = 0; i < length; ++i)
+            message += static_cast<char>('a' + i % 26);
+    }
+
+    write_text(standard_out, "partial");
+    if (which == "empty")
+        raise_failure(named_error::PROGRAM_ERROR, "");
+    if (which == "carriage-return")
+        raise_failure(named_error::CONSTRAINT_ERROR, "one\r\ntwo\r");
+    if (which.rfind("length=", 0) == 0)
+        raise_failure(named_error::CONSTRAINT_ERROR, message.c_str());
+    if (which == "heap-exhausted") {
+        exhausted = true;
+        (void)create_cell();
+    }
+    end_line(standard_out);
+}

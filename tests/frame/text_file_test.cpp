@@ -1,0 +1,110 @@
+// The output records: the integer field, the column, and refused writes.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <regex>
+
+#include "../support/failure_double.h"
+#include "../support/temp_stream.h"
+#include "frame/text_file.h"
+
+namespace {
+
+TEST(IntegerField, EveryValueFillsElevenCharacters) {
+    const struct {
+        std::int32_t value;
+        const char* field;
+    } cases[] = {
+        {0, "          0"},
+        {4, "          4"},
+        {37, "         37"},
+        {-1, "         -1"},
+        {-37, "        -37"},
+        {10, "         10"},
+        {1000000000, " 1000000000"},
+        {-1000000000, "-1000000000"},
+        {2147483647, " 2147483647"},
+        {-2147483647 - 1, "-2147483648"},
+    };
+    for (const auto& c : cases) {
+        char field[int_field_width];
+        std::memset(field, '#', sizeof field);
+        format_int_field(c.value, field);
+        EXPECT_EQ(std::string(field, sizeof field), c.field) << c.value;
+    }
+}
+
+// The file the operations below write to.
+text_file file{nullptr, 1};
+
+TEST(TextFile, ColumnFollowsWhatIsWritten) {
+    temp_stream out;
+    bind(file, out.stream);
+    EXPECT_EQ(file.col, 1u);
+    write_text(file, "abc");
+    EXPECT_EQ(file.col, 4u);
+    write_text(file, "");
+    EXPECT_EQ(file.col, 4u);
+    write_int_field(file, -5);
+    EXPECT_EQ(file.col, 15u);
+    end_line(file);
+    EXPECT_EQ(file.col, 1u);
+    write_text(file, "x");
+    write_line(file, "yz");
+    EXPECT_EQ(file.col, 1u);
+    write_line(file, "");
+    EXPECT_EQ(file.col, 1u);
+    EXPECT_EQ(out.text(), "abc         -5\nxyz\n\n");
+}
+
+TEST(TextFile, UnfinishedLineIsEndedOnceAndFinishedOneNotAtAll) {
+    temp_stream out;
+    bind(file, out.stream);
+    end_unfinished_line(file, named_error::PROGRAM_ERROR);
+    EXPECT_EQ(out.text(), "");
+    write_text(file, "half");
+    end_unfinished_line(file, named_error::PROGRAM_ERROR);
+    EXPECT_EQ(file.col, 1u);
+    end_unfinished_line(file, named_error::PROGRAM_ERROR);
+    EXPECT_EQ(out.text(), "half\n");
+}
+
+struct refused_operation {
+    const char* name;
+    void (*operation)();
+    named_error error;
+    bool line_end_check;  // a lone line end, not a whole write
+};
+
+const refused_operation refused_operations[] = {
+    {"write_text", [] { write_text(file, "abc"); }, named_error::DEVICE_ERROR, false},
+    {"write_line", [] { write_line(file, "abc"); }, named_error::DEVICE_ERROR, false},
+    {"write_int_field", [] { write_int_field(file, 37); }, named_error::DEVICE_ERROR, false},
+    {"end_line", [] { end_line(file); }, named_error::DEVICE_ERROR, true},
+    {"end_unfinished_line", [] { end_unfinished_line(file, named_error::PROGRAM_ERROR); },
+     named_error::PROGRAM_ERROR, true},
+};
+
+TEST(TextFile, RefusedWriteRaisesAndLeavesTheColumn) {
+    std::FILE* full = refusing_stream();
+    std::string whole_write_location, line_end_location;
+    for (const refused_operation& op : refused_operations) {
+        SCOPED_TRACE(op.name);
+        bind(file, full);
+        file.col = 5;
+        const std::optional<raised> failure = catch_failure(op.operation);
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(failure->error, op.error);
+        EXPECT_TRUE(std::regex_match(failure->message, std::regex("text_file\\.cpp:[0-9]+"))) << failure->message;
+        EXPECT_EQ(file.col, 5u);
+        std::string& location = op.line_end_check ? line_end_location : whole_write_location;
+        if (location.empty())
+            location = failure->message;
+        EXPECT_EQ(failure->message, location) << "one check for each kind of write";
+    }
+    EXPECT_NE(whole_write_location, line_end_location);
+    std::fclose(full);
+}
+
+}  // namespace

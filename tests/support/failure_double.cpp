@@ -1,0 +1,32 @@
+// The failure stand-in: raise_failure jumps back to the innermost
+// catch_failure. The code between holds nothing that needs destroying.
+#include "failure_double.h"
+
+#include <csetjmp>
+#include <cstdlib>
+
+namespace {
+
+std::jmp_buf* target = nullptr;
+raised last{named_error::PROGRAM_ERROR, ""};
+
+}  // namespace
+
+void raise_failure(named_error error, const char* message) {
+    last = raised{error, message};
+    if (target == nullptr)
+        std::abort();
+    std::longjmp(*target, 1);
+}
+
+std::optional<raised> catch_failure(void (*body)()) {
+    std::jmp_buf here;
+    target = &here;
+    if (setjmp(here) == 0) {
+        body();
+        target = nullptr;
+        return std::nullopt;
+    }
+    target = nullptr;
+    return last;
+}

@@ -1,0 +1,107 @@
+// Test-only link seam: linked with --wrap=fwrite, --wrap=fputc and
+// --wrap=malloc, the program's own calls of those come here first. Each call
+// can be logged, and a chosen write to standard output or a chosen
+// allocation refused, as the environment of the test run says:
+//   QUABEL_SEAM_LOG=path          log every fwrite and fputc call to path
+//   QUABEL_SEAM_FAIL_WRITE=n      refuse the n-th write to standard output
+//   QUABEL_SEAM_PERSIST=1         ... and every later one
+//   QUABEL_SEAM_FAIL_ALLOC=n      refuse the n-th allocation
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+extern "C" {
+std::size_t __real_fwrite(const void* data, std::size_t size, std::size_t count, std::FILE* stream);
+int __real_fputc(int c, std::FILE* stream);
+void* __real_malloc(std::size_t size);
+}
+
+namespace {
+
+struct seam_plan {
+    bool loaded = false;
+    int log = -1;
+    long fail_write = 0;
+    bool persist = false;
+    long fail_alloc = 0;
+};
+
+seam_plan plan;
+long writes = 0;
+long allocations = 0;
+
+long number(const char* name) {
+    const char* text = std::getenv(name);
+    return text != nullptr ? std::atol(text) : 0;
+}
+
+const seam_plan& the_plan() {
+    if (!plan.loaded) {
+        plan.loaded = true;
+        if (const char* path = std::getenv("QUABEL_SEAM_LOG"))
+            plan.log = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0600);
+        plan.fail_write = number("QUABEL_SEAM_FAIL_WRITE");
+        plan.persist = number("QUABEL_SEAM_PERSIST") != 0;
+        plan.fail_alloc = number("QUABEL_SEAM_FAIL_ALLOC");
+    }
+    return plan;
+}
+
+// Counts a write to standard output and tells whether it is to be refused.
+bool refuse(std::FILE* stream) {
+    if (stream != stdout)
+        return false;
+    const long n = ++writes;
+    const long chosen = the_plan().fail_write;
+    return chosen > 0 && (n == chosen || (the_plan().persist && n > chosen));
+}
+
+void emit(const char* text, std::size_t length) {
+    if (the_plan().log >= 0)
+        (void)!write(the_plan().log, text, length);
+}
+
+// One log line: "fwrite stdout 11 1 [         37] ok", bytes escaped.
+void log_call(const char* function, std::FILE* stream, const char* data, std::size_t size,
+              std::size_t count, bool refused) {
+    if (the_plan().log < 0)
+        return;
+    char head[96];
+    const char* name = stream == stdout ? "stdout" : stream == stderr ? "stderr" : "other";
+    int n = std::strcmp(function, "fputc") == 0
+                ? std::snprintf(head, sizeof head, "fputc %s [", name)
+                : std::snprintf(head, sizeof head, "fwrite %s %zu %zu [", name, size, count);
+    emit(head, static_cast<std::size_t>(n));
+    for (std::size_t i = 0; i < size * count; ++i) {
+        if (data[i] == '\n')
+            emit("\\n", 2);
+        else if (data[i] == '\r')
+            emit("\\r", 2);
+        else
+            emit(data + i, 1);
+    }
+    emit(refused ? "] refused\n" : "] ok\n", refused ? 10 : 5);
+}
+
+}  // namespace
+
+extern "C" std::size_t __wrap_fwrite(const void* data, std::size_t size, std::size_t count,
+                                     std::FILE* stream) {
+    const bool refused = refuse(stream);
+    log_call("fwrite", stream, static_cast<const char*>(data), size, count, refused);
+    return refused ? 0 : __real_fwrite(data, size, count, stream);
+}
+
+extern "C" int __wrap_fputc(int c, std::FILE* stream) {
+    const bool refused = refuse(stream);
+    const char ch = static_cast<char>(c);
+    log_call("fputc", stream, &ch, 1, 1, refused);
+    return refused ? EOF : __real_fputc(c, stream);
+}
+
+extern "C" void* __wrap_malloc(std::size_t size) {
+    const long n = ++allocations;
+    return n == the_plan().fail_alloc ? nullptr : __real_malloc(size);
+}

@@ -1,0 +1,158 @@
+// Child processes for the tests: fork, standard files, exec, wait.
+#include "run.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+std::string temp_path() {
+    char name[] = "/tmp/quabel-test-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0)
+        throw std::runtime_error("mkstemp failed");
+    close(fd);
+    return name;
+}
+
+// Opens the descriptor the child's standard file fd is to get, or -1 for none.
+int open_sink(sink kind, const std::string& capture_path) {
+    switch (kind) {
+    case sink::capture:
+        return open(capture_path.c_str(), O_WRONLY | O_TRUNC);
+    case sink::full_device:
+        return open("/dev/full", O_WRONLY);
+    case sink::closed:
+        return -1;
+    case sink::pipe_without_reader: {
+        int ends[2];
+        if (pipe(ends) != 0)
+            return -1;
+        close(ends[0]);
+        return ends[1];
+    }
+    }
+    return -1;
+}
+
+// Gives the child descriptor `target` the open file `fd` (or closes it).
+void place(int fd, int target) {
+    if (fd < 0) {
+        close(target);
+    } else if (fd != target) {
+        dup2(fd, target);
+        close(fd);
+    }
+}
+
+}  // namespace
+
+std::string read_file(const std::string& path) {
+    std::string text;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char chunk[4096];
+        size_t n;
+        while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+            text.append(chunk, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+run_result run_program(const std::string& path, const run_options& options) {
+    const std::string out_path = temp_path();
+    const std::string err_path = temp_path();
+    const std::string in_path = temp_path();
+    if (options.input) {
+        FILE* f = std::fopen(in_path.c_str(), "wb");
+        std::fwrite(options.input->data(), 1, options.input->size(), f);
+        std::fclose(f);
+    }
+
+    std::vector<std::string> args{path};
+    args.insert(args.end(), options.args.begin(), options.args.end());
+    std::vector<std::string> env;
+    if (options.inherit_env)
+        for (char** e = environ; *e != nullptr; ++e)
+            env.emplace_back(*e);
+    env.insert(env.end(), options.env.begin(), options.env.end());
+
+    std::vector<char*> argv, envp;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    const pid_t child = fork();
+    if (child < 0)
+        throw std::runtime_error("fork failed");
+    if (child == 0) {
+        const int in = options.input ? open(in_path.c_str(), O_RDONLY) : -1;
+        const int out = open_sink(options.out, out_path);
+        const int err = open_sink(options.err, err_path);
+        place(in, 0);
+        place(out, 1);
+        place(err, 2);
+        execve(path.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    run_result result;
+    if (WIFEXITED(status))
+        result.exit_code = WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        result.signal = WTERMSIG(status);
+    result.out = read_file(out_path);
+    result.err = read_file(err_path);
+    unlink(out_path.c_str());
+    unlink(err_path.c_str());
+    unlink(in_path.c_str());
+    return result;
+}
+
+std::string in_child(std::string (*body)()) {
+    int ends[2];
+    if (pipe(ends) != 0)
+        throw std::runtime_error("pipe failed");
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0)
+        throw std::runtime_error("fork failed");
+    if (child == 0) {
+        close(ends[0]);
+        const std::string text = body();
+        size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t n = write(ends[1], text.data() + done, text.size() - done);
+            if (n <= 0)
+                _exit(3);
+            done += static_cast<size_t>(n);
+        }
+        _exit(0);
+    }
+    close(ends[1]);
+    std::string text;
+    char chunk[4096];
+    ssize_t n;
+    while ((n = read(ends[0], chunk, sizeof chunk)) > 0)
+        text.append(chunk, static_cast<size_t>(n));
+    close(ends[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        text += "<child did not finish: status " + std::to_string(status) + ">";
+    return text;
+}

@@ -1,0 +1,39 @@
+// Runs a built program as a child process, with its standard files set up as
+// a test asks, and collects what it wrote and how it ended.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class sink {
+    capture,              // a file, read back afterwards
+    full_device,          // /dev/full: every write refused
+    closed,               // no open descriptor at all
+    pipe_without_reader,  // a pipe whose read end is already closed
+};
+
+struct run_options {
+    std::vector<std::string> args;      // after the program name
+    std::vector<std::string> env;       // NAME=value entries
+    bool inherit_env = true;            // env is added to the test's own
+    sink out = sink::capture;
+    sink err = sink::capture;
+    std::optional<std::string> input;   // standard input's contents; none: closed
+};
+
+struct run_result {
+    std::string out;
+    std::string err;
+    int exit_code = -1;  // -1 unless the process exited
+    int signal = 0;      // the signal that ended it, if one did
+};
+
+run_result run_program(const std::string& path, const run_options& options = {});
+
+// Runs body in a forked copy of this process and returns the text it gives
+// back, so that once-only state of the code under test starts fresh.
+std::string in_child(std::string (*body)());
+
+// A file's whole contents.
+std::string read_file(const std::string& path);

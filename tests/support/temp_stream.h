@@ -1,0 +1,41 @@
+// An unbuffered stream on a fresh temporary file, read back by its path.
+#pragma once
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+
+#include "run.h"
+
+struct temp_stream {
+    std::string path;
+    std::FILE* stream = nullptr;
+
+    explicit temp_stream(int buffering = _IONBF) {
+        char name[] = "/tmp/quabel-stream-XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd < 0)
+            throw std::runtime_error("mkstemp failed");
+        path = name;
+        stream = fdopen(fd, "w");
+        std::setvbuf(stream, nullptr, buffering, buffering == _IONBF ? 0 : 4096);
+    }
+    ~temp_stream() {
+        std::fclose(stream);
+        unlink(path.c_str());
+    }
+    temp_stream(const temp_stream&) = delete;
+    temp_stream& operator=(const temp_stream&) = delete;
+
+    std::string text() const { return read_file(path); }
+};
+
+// A stream that refuses every write: /dev/full, unbuffered.
+inline std::FILE* refusing_stream() {
+    std::FILE* full = std::fopen("/dev/full", "w");
+    if (full == nullptr)
+        throw std::runtime_error("no /dev/full");
+    std::setvbuf(full, nullptr, _IONBF, 0);
+    return full;
+}
