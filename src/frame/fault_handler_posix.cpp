@@ -38,10 +38,9 @@ bool on_main_stack(const void* address) {
 void on_fault(int signal, siginfo_t* info, void* /*context*/) {
     switch (signal) {
     case SIGFPE:
-        raise_failure(named_error::CONSTRAINT_ERROR,
-                      info->si_code == FPE_INTDIV   ? "divide by zero"
-                      : info->si_code == FPE_INTOVF ? "arithmetic overflow"
-                                                    : "arithmetic fault");
+        raise_failure(named_error::CONSTRAINT_ERROR, info->si_code == FPE_INTDIV   ? "divide by zero"
+                                                     : info->si_code == FPE_INTOVF ? "arithmetic overflow"
+                                                                                   : "arithmetic fault");
     case SIGSEGV:
         raise_failure(named_error::STORAGE_ERROR,
                       on_main_stack(info->si_addr) ? "stack overflow" : "memory access fault");

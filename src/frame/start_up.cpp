@@ -15,7 +15,6 @@ void start_up() {
     bind(standard_out, stdout);
     // From here on every character written reaches the platform before the
     // writing operation returns; nothing ever needs a flush.
-    if (std::setvbuf(stdout, nullptr, _IONBF, 0) != 0 ||
-        std::setvbuf(stderr, nullptr, _IONBF, 0) != 0)
+    if (std::setvbuf(stdout, nullptr, _IONBF, 0) != 0 || std::setvbuf(stderr, nullptr, _IONBF, 0) != 0)
         raise_failure(named_error::PROGRAM_ERROR, "standard streams cannot be unbuffered");
 }

@@ -10,6 +10,16 @@
 
 namespace {
 
+// The sanitizers' settings, the only environment a sanitized build needs;
+// nothing in any other build.
+std::vector<std::string> sanitizer_options() {
+    std::vector<std::string> env;
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+        if (const char* value = std::getenv(name))
+            env.push_back(std::string(name) + "=" + value);
+    return env;
+}
+
 TEST(NormalRun, WritesTheSixLinesAndNothingElse) {
     const run_result run = run_program(QUABEL_EXE);
     EXPECT_EQ(run.out, expected_output);
@@ -49,7 +59,8 @@ TEST(NormalRun, OnePlatformCallPerOutputOperation) {
     const int fd = mkstemp(log_path);
     ASSERT_GE(fd, 0);
     close(fd);
-    const run_result run = run_program(QUABEL_SEAMED_EXE, {.env = {std::string("QUABEL_SEAM_LOG=") + log_path}});
+    const run_result run =
+        run_program(QUABEL_SEAMED_EXE, {.env = {std::string("QUABEL_SEAM_LOG=") + log_path}});
     EXPECT_EQ(run.out, expected_output);
     EXPECT_EQ(run.exit_code, 0);
 
@@ -74,7 +85,7 @@ TEST(NormalRun, OnePlatformCallPerOutputOperation) {
 TEST(NormalRun, ArgumentsEnvironmentAndInputChangeNothing) {
     const run_options cases[] = {
         {.args = {"--help", "-", "", "a b", "\xff\xfe", "-n", "99"}},
-        {.env = {}, .inherit_env = false, .input = std::nullopt},
+        {.env = sanitizer_options(), .inherit_env = false, .input = std::nullopt},
         {.env = {"LANG=tr_TR.UTF-8", "LC_ALL=C", "COLUMNS=3", "POSIXLY_CORRECT=1", "QUABEL_SEAM_FAIL_WRITE=1",
                  "QUABEL_PROBE=divide"}},
         {.args = {"/dev/full"}, .input = std::string("37\n27\n4\n")},

@@ -17,7 +17,8 @@ TEST(FaultHandler, FaultsBecomeReportedFailures) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
-        const run_result run = run_program(FAULT_PROBE_EXE, {.env = {std::string("QUABEL_PROBE=") + c.fault}});
+        const run_result run =
+            run_program(FAULT_PROBE_EXE, {.env = {std::string("QUABEL_PROBE=") + c.fault}});
         EXPECT_EQ(run.out, "partial\n");
         EXPECT_EQ(run.err, c.report);
         EXPECT_EQ(run.signal, 0);

@@ -1,20 +1,78 @@
 # Reads the shipped executable: the C library must be its only run-time
-# library, and none of the test-only seams or probes may be in it.
-# Usage: cmake -DPROGRAM=path/to/quabel -P program_file.cmake
-execute_process(COMMAND readelf --dynamic --wide ${PROGRAM}
-                OUTPUT_VARIABLE dynamic RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "readelf could not read ${PROGRAM}")
-endif()
+# library, none of the test-only seams or probes may be in it, and an
+# optimised build must be hardened.
+# Usage: cmake -DPROGRAM=path/to/quabel [-DHARDENED=ON -DCF_PROTECTION=ON -DFORTIFY_PROBE=path]
+#          -P program_file.cmake
+function(read_elf what)
+  execute_process(COMMAND readelf ${ARGN} --wide ${PROGRAM} OUTPUT_VARIABLE text RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "readelf ${ARGN} could not read ${PROGRAM}")
+  endif()
+  set(${what} "${text}" PARENT_SCOPE)
+endfunction()
+set(faults "")
+function(require condition what)
+  if(NOT ${condition})
+    set(faults "${faults}\n  ${what}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+read_elf(dynamic --dynamic)
 string(REGEX MATCHALL "Shared library: \\[[^]]*\\]" needed "${dynamic}")
 if(NOT needed STREQUAL "Shared library: [libc.so.6]")
-  message(FATAL_ERROR "needed libraries are '${needed}', not the C library alone")
+  set(faults "${faults}\n  needed libraries are '${needed}', not the C library alone")
 endif()
 
-execute_process(COMMAND readelf --syms --wide ${PROGRAM} OUTPUT_VARIABLE symbols)
-file(STRINGS ${PROGRAM} hooks REGEX "QUABEL_SEAM|QUABEL_PROBE|__wrap_")
+read_elf(symbols --syms)
+file(STRINGS ${PROGRAM} hooks REGEX "QUABEL_SEAM|QUABEL_PROBE")
 string(REGEX MATCH "__wrap_|__real_" wrapped "${symbols}")
 if(hooks OR wrapped)
-  message(FATAL_ERROR "test hooks in the shipped program: ${hooks} ${wrapped}")
+  set(faults "${faults}\n  test hooks in the shipped program: ${hooks} ${wrapped}")
 endif()
-message(STATUS "${PROGRAM}: needs ${needed}; no test hooks")
+
+if(HARDENED)
+  read_elf(header --file-header)
+  read_elf(segments --program-headers)
+  read_elf(switches --string-dump=.GCC.command.line)
+  string(REGEX MATCH "Type:[ ]+DYN" pie "${header}")
+  string(REGEX MATCH "FLAGS_1\\)[^\n]*PIE" pie_flag "${dynamic}")
+  string(REGEX MATCH "GNU_RELRO" relro "${segments}")
+  string(REGEX MATCH "BIND_NOW|FLAGS_1\\)[^\n]*NOW" now "${dynamic}")
+  string(REGEX MATCH "GNU_STACK[^\n]* RW  " stack_rw "${segments}")
+  string(REGEX MATCH "__stack_chk_fail" canary "${symbols}")
+  string(REGEX MATCH "-fstack-protector-strong" protector "${switches}")
+  string(REGEX MATCH "-fstack-clash-protection" clash "${switches}")
+  # clang records the whole command line, defines included; g++ records
+  # only its own switches, and the probe shows what the define did.
+  string(REGEX MATCH "-D ?_FORTIFY_SOURCE=3" fortify "${switches}")
+  if(NOT fortify)
+    execute_process(COMMAND readelf --dyn-syms --wide ${FORTIFY_PROBE} OUTPUT_VARIABLE probe_symbols)
+    string(REGEX MATCH "__memcpy_chk" fortify "${probe_symbols}")
+  endif()
+  string(REGEX MATCH "-O[123s]" optimised "${switches}")
+  require(pie "position-independent executable (ELF type DYN)")
+  require(pie_flag "PIE flag in the dynamic section")
+  require(relro "RELRO segment")
+  require(now "immediate binding (full RELRO)")
+  require(stack_rw "non-executable stack")
+  require(canary "stack protector in the code")
+  require(protector "-fstack-protector-strong")
+  require(clash "-fstack-clash-protection")
+  require(fortify "fortification at level 3 (a run-time-sized copy checked, in ${FORTIFY_PROBE})")
+  require(optimised "optimisation, which fortification needs")
+  if(CF_PROTECTION)
+    string(REGEX MATCH "-fcf-protection" cf "${switches}")
+    # The C library's start files carry no such marking here, so the linker
+    # leaves the program's properties unmarked; the branch targets are in
+    # its code all the same.
+    execute_process(COMMAND objdump --disassemble=main ${PROGRAM} OUTPUT_VARIABLE main_code)
+    string(REGEX MATCH "endbr64" branch_target "${main_code}")
+    require(cf "-fcf-protection")
+    require(branch_target "indirect-branch target marks (endbr64) in the code")
+  endif()
+endif()
+
+if(faults)
+  message(FATAL_ERROR "${PROGRAM}:${faults}")
+endif()
+message(STATUS "${PROGRAM}: needs ${needed}; no test hooks; hardened: ${HARDENED}")

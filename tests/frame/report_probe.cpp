@@ -3,10 +3,10 @@
 // It replaces the process's heap: once the heap is exhausted, every
 // allocation is refused and leaves the mark "{malloc}" on standard error,
 // so any allocation made while a failure is raised or reported shows.
+#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "demo/cell.h"
 #include "demo/quabel.h"
@@ -14,10 +14,15 @@
 #include "frame/text_file.h"
 
 namespace {
+bool exhausted = false;
+}  // namespace
+
+#ifndef QUABEL_SANITIZED  // a sanitizer brings a heap of its own
+
+namespace {
 
 alignas(16) char arena[4 << 20];
 std::size_t used = 0;
-bool exhausted = false;
 
 struct block_head {
     std::size_t size;
@@ -41,7 +46,9 @@ void* take(std::size_t size) {
 }  // namespace
 
 extern "C" {
-void* malloc(std::size_t size) { return take(size); }
+void* malloc(std::size_t size) {
+    return take(size);
+}
 void free(void*) {}
 void* calloc(std::size_t count, std::size_t size) {
     void* p = take(count * size);
@@ -58,6 +65,8 @@ void* realloc(void* old, std::size_t size) {
     return p;
 }
 }
+
+#endif
 
 void quabel() {
     const char* probe = std::getenv("QUABEL_PROBE");

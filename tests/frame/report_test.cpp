@@ -49,13 +49,17 @@ TEST(Report, MessageIsCutToTwoHundredCharacters) {
 // on standard error: the single mark is the cell creation that found the heap
 // exhausted; raising, the shut-down, the report and exit ask for nothing.
 TEST(Report, HeapExhaustedReportNeedsNoHeap) {
+#ifdef QUABEL_SANITIZED
+    GTEST_SKIP() << "the probe replaces the process's heap, which a sanitizer owns";
+#endif
     const run_result run = probe("heap-exhausted");
     EXPECT_EQ(run.out, "partial\n");
     EXPECT_EQ(run.err, "{malloc}\nraised STORAGE_ERROR : heap exhausted\n");
     EXPECT_EQ(run.exit_code, 1);
 }
 
-const std::regex device_error_report("\nraised QUABEL\\.TEXT_FILES\\.DEVICE_ERROR : text_file\\.cpp:[0-9]+\n");
+const std::regex device_error_report(
+    "\nraised QUABEL\\.TEXT_FILES\\.DEVICE_ERROR : text_file\\.cpp:[0-9]+\n");
 
 TEST(Report, PlatformRefusalsOfStandardOutput) {
     for (const sink out : {sink::full_device, sink::closed, sink::pipe_without_reader}) {

@@ -16,16 +16,11 @@ TEST(IntegerField, EveryValueFillsElevenCharacters) {
         std::int32_t value;
         const char* field;
     } cases[] = {
-        {0, "          0"},
-        {4, "          4"},
-        {37, "         37"},
-        {-1, "         -1"},
-        {-37, "        -37"},
-        {10, "         10"},
-        {1000000000, " 1000000000"},
-        {-1000000000, "-1000000000"},
-        {2147483647, " 2147483647"},
-        {-2147483647 - 1, "-2147483648"},
+        {0, "          0"},          {4, "          4"},
+        {37, "         37"},         {-1, "         -1"},
+        {-37, "        -37"},        {10, "         10"},
+        {1000000000, " 1000000000"}, {-1000000000, "-1000000000"},
+        {2147483647, " 2147483647"}, {-2147483647 - 1, "-2147483648"},
     };
     for (const auto& c : cases) {
         char field[int_field_width];
@@ -96,7 +91,8 @@ TEST(TextFile, RefusedWriteRaisesAndLeavesTheColumn) {
         const std::optional<raised> failure = catch_failure(op.operation);
         ASSERT_TRUE(failure.has_value());
         EXPECT_EQ(failure->error, op.error);
-        EXPECT_TRUE(std::regex_match(failure->message, std::regex("text_file\\.cpp:[0-9]+"))) << failure->message;
+        EXPECT_TRUE(std::regex_match(failure->message, std::regex("text_file\\.cpp:[0-9]+")))
+            << failure->message;
         EXPECT_EQ(file.col, 5u);
         std::string& location = op.line_end_check ? line_end_location : whole_write_location;
         if (location.empty())

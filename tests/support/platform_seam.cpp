@@ -6,11 +6,11 @@
 //   QUABEL_SEAM_FAIL_WRITE=n      refuse the n-th write to standard output
 //   QUABEL_SEAM_PERSIST=1         ... and every later one
 //   QUABEL_SEAM_FAIL_ALLOC=n      refuse the n-th allocation
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 extern "C" {
 std::size_t __real_fwrite(const void* data, std::size_t size, std::size_t count, std::FILE* stream);
@@ -64,8 +64,8 @@ void emit(const char* text, std::size_t length) {
 }
 
 // One log line: "fwrite stdout 11 1 [         37] ok", bytes escaped.
-void log_call(const char* function, std::FILE* stream, const char* data, std::size_t size,
-              std::size_t count, bool refused) {
+void log_call(const char* function, std::FILE* stream, const char* data, std::size_t size, std::size_t count,
+              bool refused) {
     if (the_plan().log < 0)
         return;
     char head[96];

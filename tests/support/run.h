@@ -14,12 +14,12 @@ enum class sink {
 };
 
 struct run_options {
-    std::vector<std::string> args;      // after the program name
-    std::vector<std::string> env;       // NAME=value entries
-    bool inherit_env = true;            // env is added to the test's own
+    std::vector<std::string> args;  // after the program name
+    std::vector<std::string> env;   // NAME=value entries
+    bool inherit_env = true;        // env is added to the test's own
     sink out = sink::capture;
     sink err = sink::capture;
-    std::optional<std::string> input;   // standard input's contents; none: closed
+    std::optional<std::string> input;  // standard input's contents; none: closed
 };
 
 struct run_result {

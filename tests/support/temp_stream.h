@@ -1,10 +1,10 @@
 // An unbuffered stream on a fresh temporary file, read back by its path.
 #pragma once
 
+#include <unistd.h>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 
 #include "run.h"
 

@@ -1,0 +1,53 @@
+# Runs the Windows build under its emulator and checks the bytes of the
+# platform's text mode: every line end as carriage return and line feed.
+# Usage: cmake -DEMULATOR=wine -DPROGRAM=quabel.exe -DCASE=normal|full|divide
+#              -DEXPECTED=expected_output.txt -DWORK=dir -P windows_run.cmake
+set(ENV{WINEDEBUG} -all)
+file(MAKE_DIRECTORY ${WORK})
+set(out ${WORK}/${CASE}.out)
+set(err ${WORK}/${CASE}.err)
+if(CASE STREQUAL "full")
+  set(out /dev/full)
+endif()
+if(CASE STREQUAL "divide")
+  set(ENV{QUABEL_PROBE} divide)
+endif()
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} INPUT_FILE /dev/null OUTPUT_FILE ${out} ERROR_FILE ${err}
+                RESULT_VARIABLE status)
+
+# Compared as hexadecimal: file(READ) as text would drop carriage returns.
+function(expect_bytes what file wanted)
+  file(READ ${file} got HEX)
+  string(HEX "${wanted}" wanted_hex)
+  if(NOT got STREQUAL wanted_hex)
+    message(FATAL_ERROR "${CASE}: ${what} is ${got}, expected ${wanted_hex}")
+  endif()
+endfunction()
+
+function(expect what got wanted)
+  if(NOT got STREQUAL wanted)
+    message(FATAL_ERROR "${CASE}: ${what} is '${got}', expected '${wanted}'")
+  endif()
+endfunction()
+
+if(CASE STREQUAL "normal")
+  file(READ ${EXPECTED} wanted)
+  string(REPLACE "\n" "\r\n" wanted "${wanted}")
+  expect_bytes("standard output" ${out} "${wanted}")
+  file(SIZE ${out} size)
+  expect("output size" "${size}" "316")
+  expect_bytes("standard error" ${err} "")
+  expect("exit status" "${status}" "0")
+elseif(CASE STREQUAL "full")
+  # "\r\nraised QUABEL.TEXT_FILES.DEVICE_ERROR : text_file.cpp:" digits "\r\n"
+  file(READ ${err} got HEX)
+  string(HEX "\r\nraised QUABEL.TEXT_FILES.DEVICE_ERROR : text_file.cpp:" head)
+  if(NOT got MATCHES "^${head}(3[0-9])+0d0a$")
+    message(FATAL_ERROR "full: standard error is ${got}")
+  endif()
+  expect("exit status" "${status}" "1")
+elseif(CASE STREQUAL "divide")
+  expect_bytes("standard output" ${out} "partial\r\n")
+  expect_bytes("standard error" ${err} "\r\nraised CONSTRAINT_ERROR : arithmetic fault\r\n")
+  expect("exit status" "${status}" "1")
+endif()
