@@ -32,6 +32,8 @@ void quabel() {
 
     newest = create_cell();
     newest->value = 4;
+    // The first walk visited both cells, so tail is the one holding 27.
+    // cppcheck-suppress nullPointer
     tail->next = newest;
 
     write_text(standard_out, " Here's the list with the newest cell at the end ");

@@ -92,7 +92,7 @@ TEST_P(RefusedWrite, LosesNothingAndReportsOnce) {
     const expected_write& refused = expected_writes[r.write - 1];
     std::vector<std::string> env{"QUABEL_SEAM_FAIL_WRITE=" + std::to_string(r.write)};
     if (r.persistent)
-        env.push_back("QUABEL_SEAM_PERSIST=1");
+        env.emplace_back("QUABEL_SEAM_PERSIST=1");
     const run_result run = run_seamed(env);
 
     const std::string before = first_writes(r.write - 1);
@@ -119,7 +119,7 @@ std::vector<refusal> every_refusal() {
     std::vector<refusal> all;
     for (size_t w = 1; w <= expected_writes.size(); ++w)
         for (bool persistent : {false, true})
-            all.push_back({w, persistent});
+            all.emplace_back(refusal{w, persistent});
     return all;
 }
 

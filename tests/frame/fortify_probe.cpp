@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
     if (block == nullptr)
         return 1;
     std::memcpy(block, argv[0], size);
-    const int first = block[0];
+    const int first = static_cast<unsigned char>(block[0]);
     std::free(block);
     return first;
 }

@@ -45,11 +45,12 @@ void* take(std::size_t size) {
 
 }  // namespace
 
+// NOLINTBEGIN(readability-inconsistent-declaration-parameter-name)
 extern "C" {
 void* malloc(std::size_t size) {
     return take(size);
 }
-void free(void*) {}
+void free(void* /*block*/) {}
 void* calloc(std::size_t count, std::size_t size) {
     void* p = take(count * size);
     if (p != nullptr)
@@ -65,6 +66,7 @@ void* realloc(void* old, std::size_t size) {
     return p;
 }
 }
+// NOLINTEND(readability-inconsistent-declaration-parameter-name)
 
 #endif
 

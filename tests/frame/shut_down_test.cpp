@@ -33,7 +33,9 @@ std::string line_end_location() {
 
 TEST(ShutDown, EndsOnlyTheUnfinishedLine) {
     EXPECT_EQ(in_child([] {
-                  temp_stream err, out, in;
+                  temp_stream err;
+                  temp_stream out;
+                  temp_stream in;
                   bind(standard_err, err.stream);
                   bind(standard_out, out.stream);
                   bind(standard_in, in.stream);
@@ -48,7 +50,8 @@ TEST(ShutDown, EndsOnlyTheUnfinishedLine) {
 
 TEST(ShutDown, UntouchedFilesReceiveNothing) {
     EXPECT_EQ(in_child([] {
-                  temp_stream err, out;
+                  temp_stream err;
+                  temp_stream out;
                   bind(standard_err, err.stream);
                   bind(standard_out, out.stream);
                   shut_down();
@@ -73,7 +76,9 @@ TEST(ShutDown, SecondCallDoesNothing) {
 
 TEST(ShutDown, NeverWritesToStandardInput) {
     EXPECT_EQ(in_child([] {
-                  temp_stream err, out, in;
+                  temp_stream err;
+                  temp_stream out;
+                  temp_stream in;
                   bind(standard_err, err.stream);
                   bind(standard_out, out.stream);
                   bind(standard_in, in.stream);

@@ -83,7 +83,8 @@ const refused_operation refused_operations[] = {
 
 TEST(TextFile, RefusedWriteRaisesAndLeavesTheColumn) {
     std::FILE* full = refusing_stream();
-    std::string whole_write_location, line_end_location;
+    std::string whole_write_location;
+    std::string line_end_location;
     for (const refused_operation& op : refused_operations) {
         SCOPED_TRACE(op.name);
         bind(file, full);
@@ -100,7 +101,7 @@ TEST(TextFile, RefusedWriteRaisesAndLeavesTheColumn) {
         EXPECT_EQ(failure->message, location) << "one check for each kind of write";
     }
     EXPECT_NE(whole_write_location, line_end_location);
-    std::fclose(full);
+    (void)std::fclose(full);
 }
 
 }  // namespace

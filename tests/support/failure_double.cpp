@@ -16,13 +16,13 @@ void raise_failure(named_error error, const char* message) {
     last = raised{error, message};
     if (target == nullptr)
         std::abort();
-    std::longjmp(*target, 1);
+    std::longjmp(*target, 1);  // NOLINT(cert-err52-cpp): the program is built without exceptions
 }
 
 std::optional<raised> catch_failure(void (*body)()) {
     std::jmp_buf here;
     target = &here;
-    if (setjmp(here) == 0) {
+    if (setjmp(here) == 0) {  // NOLINT(cert-err52-cpp)
         body();
         target = nullptr;
         return std::nullopt;

@@ -12,6 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 
+// The names are the linker's: --wrap=f sends calls of f to __wrap_f, and
+// __real_f reaches the original.
+// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 extern "C" {
 std::size_t __real_fwrite(const void* data, std::size_t size, std::size_t count, std::FILE* stream);
 int __real_fputc(int c, std::FILE* stream);
@@ -34,7 +37,7 @@ long allocations = 0;
 
 long number(const char* name) {
     const char* text = std::getenv(name);
-    return text != nullptr ? std::atol(text) : 0;
+    return text != nullptr ? std::strtol(text, nullptr, 10) : 0;
 }
 
 const seam_plan& the_plan() {
@@ -50,7 +53,7 @@ const seam_plan& the_plan() {
 }
 
 // Counts a write to standard output and tells whether it is to be refused.
-bool refuse(std::FILE* stream) {
+bool refuse(const std::FILE* stream) {
     if (stream != stdout)
         return false;
     const long n = ++writes;
@@ -64,8 +67,8 @@ void emit(const char* text, std::size_t length) {
 }
 
 // One log line: "fwrite stdout 11 1 [         37] ok", bytes escaped.
-void log_call(const char* function, std::FILE* stream, const char* data, std::size_t size, std::size_t count,
-              bool refused) {
+void log_call(const char* function, const std::FILE* stream, const char* data, std::size_t size,
+              std::size_t count, bool refused) {
     if (the_plan().log < 0)
         return;
     char head[96];
@@ -105,3 +108,4 @@ extern "C" void* __wrap_malloc(std::size_t size) {
     const long n = ++allocations;
     return n == the_plan().fail_alloc ? nullptr : __real_malloc(size);
 }
+// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)

@@ -10,7 +10,8 @@
 #include <cstring>
 #include <stdexcept>
 
-extern char** environ;
+extern char**
+    environ;  // NOLINT(readability-redundant-declaration): unistd.h declares it only for _GNU_SOURCE
 
 namespace {
 
@@ -62,7 +63,7 @@ std::string read_file(const std::string& path) {
         size_t n;
         while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
             text.append(chunk, n);
-        std::fclose(f);
+        (void)std::fclose(f);
     }
     return text;
 }
@@ -73,8 +74,10 @@ run_result run_program(const std::string& path, const run_options& options) {
     const std::string in_path = temp_path();
     if (options.input) {
         FILE* f = std::fopen(in_path.c_str(), "wb");
-        std::fwrite(options.input->data(), 1, options.input->size(), f);
-        std::fclose(f);
+        if (f == nullptr ||
+            std::fwrite(options.input->data(), 1, options.input->size(), f) != options.input->size() ||
+            std::fclose(f) != 0)
+            throw std::runtime_error("standard input file not written");
     }
 
     std::vector<std::string> args{path};
@@ -85,7 +88,10 @@ run_result run_program(const std::string& path, const run_options& options) {
             env.emplace_back(*e);
     env.insert(env.end(), options.env.begin(), options.env.end());
 
-    std::vector<char*> argv, envp;
+    std::vector<char*> argv;
+    std::vector<char*> envp;
+    argv.reserve(args.size() + 1);
+    envp.reserve(env.size() + 1);
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -127,7 +133,7 @@ std::string in_child(std::string (*body)()) {
     int ends[2];
     if (pipe(ends) != 0)
         throw std::runtime_error("pipe failed");
-    std::fflush(nullptr);
+    (void)std::fflush(nullptr);
     const pid_t child = fork();
     if (child < 0)
         throw std::runtime_error("fork failed");

@@ -19,16 +19,18 @@ struct temp_stream {
             throw std::runtime_error("mkstemp failed");
         path = name;
         stream = fdopen(fd, "w");
-        std::setvbuf(stream, nullptr, buffering, buffering == _IONBF ? 0 : 4096);
+        if (stream == nullptr ||
+            std::setvbuf(stream, nullptr, buffering, buffering == _IONBF ? 0 : 4096) != 0)
+            throw std::runtime_error("temporary stream not set up");
     }
     ~temp_stream() {
-        std::fclose(stream);
+        (void)std::fclose(stream);
         unlink(path.c_str());
     }
     temp_stream(const temp_stream&) = delete;
     temp_stream& operator=(const temp_stream&) = delete;
 
-    std::string text() const { return read_file(path); }
+    [[nodiscard]] std::string text() const { return read_file(path); }
 };
 
 // A stream that refuses every write: /dev/full, unbuffered.
@@ -36,6 +38,6 @@ inline std::FILE* refusing_stream() {
     std::FILE* full = std::fopen("/dev/full", "w");
     if (full == nullptr)
         throw std::runtime_error("no /dev/full");
-    std::setvbuf(full, nullptr, _IONBF, 0);
+    (void)std::setvbuf(full, nullptr, _IONBF, 0);
     return full;
 }
