@@ -20,6 +20,8 @@ clang-tidy clang-tidy
 clang-format clang-format
 cppcheck cppcheck
 valgrind valgrind
+groff groff-base
+dpkg-shlibdeps dpkg-dev
 x86_64-w64-mingw32-g++-win32 g++-mingw-w64-x86-64
 wine wine
 TOOLS
@@ -52,6 +54,9 @@ clang-tidy -p build-default --quiet $(git ls-files 'src/*.cpp' 'tests/*.cpp' | g
 cppcheck --enable=warning,style,performance,portability --std=c++20 --error-exitcode=1 --inline-suppr \
   --suppress=missingIncludeSystem --suppress=useStlAlgorithm --library=googletest -I src --quiet src tests
 echo "clang-format, clang-tidy and cppcheck: clean"
+
+echo "== Debian package"
+bash tests/package/debian_package.sh build-default tests/demo/expected_output.txt
 
 run_preset clang
 run_preset asan

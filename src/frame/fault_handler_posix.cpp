@@ -3,7 +3,7 @@
 #include <csignal>
 #include <cstdint>
 
-#include <sys/resource.h>
+#include <ucontext.h>
 
 #include "frame/failure.h"
 #include "frame/fault_handler.h"
@@ -12,30 +12,27 @@ namespace {
 
 alignas(16) char alternate_stack[64 * 1024];
 
-// The main stack: the address of a frame near its top, and the lowest
-// address it may grow to. A fault between them is a stack overflow.
-std::uintptr_t stack_top = 0;
-std::uintptr_t stack_floor = 0;
+// A fault this close to the stack pointer of the code that faulted is that
+// code's stack running into its guard: a stack overflow.
+constexpr std::uintptr_t stack_reach = 256 * 1024;
 
-constexpr std::uintptr_t unlimited_stack_assumed = 256u << 20;
-constexpr std::uintptr_t guard_slack = 1u << 20;
-
-void note_stack_bounds(const void* frame) {
-    stack_top = reinterpret_cast<std::uintptr_t>(frame);
-    rlimit limit{};
-    std::uintptr_t size = unlimited_stack_assumed;
-    if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-        size = static_cast<std::uintptr_t>(limit.rlim_cur);
-    const std::uintptr_t reach = size + guard_slack;
-    stack_floor = stack_top > reach ? stack_top - reach : 0;
-}
-
-bool on_main_stack(const void* address) {
+bool near_stack_pointer(const void* address, const void* context) {
+    const auto* state = static_cast<const ucontext_t*>(context);
+#if defined(__x86_64__)
+    const auto sp = static_cast<std::uintptr_t>(state->uc_mcontext.gregs[REG_RSP]);
+#elif defined(__i386__)
+    const auto sp = static_cast<std::uintptr_t>(state->uc_mcontext.gregs[REG_ESP]);
+#elif defined(__aarch64__)
+    const auto sp = static_cast<std::uintptr_t>(state->uc_mcontext.sp);
+#else
+    const std::uintptr_t sp = 0;  // not known here: every fault is a memory fault
+    (void)state;
+#endif
     const auto a = reinterpret_cast<std::uintptr_t>(address);
-    return a >= stack_floor && a < stack_top;
+    return sp != 0 && a + stack_reach >= sp && a <= sp + stack_reach;
 }
 
-void on_fault(int signal, siginfo_t* info, void* /*context*/) {
+void on_fault(int signal, siginfo_t* info, void* context) {
     switch (signal) {
     case SIGFPE:
         raise_failure(named_error::CONSTRAINT_ERROR, info->si_code == FPE_INTDIV   ? "divide by zero"
@@ -43,7 +40,7 @@ void on_fault(int signal, siginfo_t* info, void* /*context*/) {
                                                                                    : "arithmetic fault");
     case SIGSEGV:
         raise_failure(named_error::STORAGE_ERROR,
-                      on_main_stack(info->si_addr) ? "stack overflow" : "memory access fault");
+                      near_stack_pointer(info->si_addr, context) ? "stack overflow" : "memory access fault");
     case SIGBUS:
         raise_failure(named_error::STORAGE_ERROR, "bus error");
     default:
@@ -54,9 +51,6 @@ void on_fault(int signal, siginfo_t* info, void* /*context*/) {
 }  // namespace
 
 void install_fault_handler() {
-    const int here = 0;
-    note_stack_bounds(&here);
-
     stack_t alternate{};
     alternate.ss_sp = alternate_stack;
     alternate.ss_size = sizeof alternate_stack;
@@ -72,6 +66,9 @@ void install_fault_handler() {
         if (sigaction(signal, &action, nullptr) != 0)
             raise_failure(named_error::PROGRAM_ERROR, "fault handler refused");
 
-    if (std::signal(SIGPIPE, SIG_IGN) == SIG_ERR)
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    if (sigaction(SIGPIPE, &ignore, nullptr) != 0)
         raise_failure(named_error::PROGRAM_ERROR, "SIGPIPE cannot be ignored");
 }

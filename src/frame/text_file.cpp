@@ -53,10 +53,9 @@ void format_int_field(std::int32_t value, char (&field)[int_field_width]) {
     char digits[int_field_width];
     // Cannot run short: the field holds the longest 32-bit integer.
     const auto result = std::to_chars(digits, digits + int_field_width, value);
-    const auto length = static_cast<std::size_t>(result.ptr - digits);
-    const std::size_t blanks = int_field_width - length;
-    std::memset(field, ' ', blanks);
-    std::memcpy(field + blanks, digits, length);
+    const auto blanks = int_field_width - static_cast<std::size_t>(result.ptr - digits);
+    for (std::size_t i = 0; i < int_field_width; ++i)
+        field[i] = i < blanks ? ' ' : digits[i - blanks];
 }
 
 void write_int_field(text_file& file, std::int32_t value) {

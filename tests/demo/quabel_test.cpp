@@ -53,17 +53,8 @@ TEST(NormalRun, TheThirteenWritesMakeTheOutput) {
     EXPECT_EQ(first_writes(expected_writes.size()), expected_output);
 }
 
-// The seamed build logs every fwrite and fputc call the program makes.
-TEST(NormalRun, OnePlatformCallPerOutputOperation) {
-    char log_path[] = "/tmp/quabel-calls-XXXXXX";
-    const int fd = mkstemp(log_path);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    const run_result run =
-        run_program(QUABEL_SEAMED_EXE, {.env = {std::string("QUABEL_SEAM_LOG=") + log_path}});
-    EXPECT_EQ(run.out, expected_output);
-    EXPECT_EQ(run.exit_code, 0);
-
+// The calls a normal run is to make on standard output, as the seam logs them.
+std::vector<std::string> expected_calls() {
     std::vector<std::string> expected;
     for (const expected_write& w : expected_writes) {
         std::string shown;
@@ -74,13 +65,44 @@ TEST(NormalRun, OnePlatformCallPerOutputOperation) {
         else
             expected.push_back("fwrite stdout " + std::to_string(w.bytes.size()) + " 1 [" + shown + "] ok");
     }
+    return expected;
+}
+
+// Runs a seamed program and gives the fwrite and fputc calls it made.
+std::vector<std::string> calls_made(const char* program, run_result& run) {
+    char log_path[] = "/tmp/quabel-calls-XXXXXX";
+    const int fd = mkstemp(log_path);
+    if (fd < 0)
+        return {"no log file"};
+    close(fd);
+    run = run_program(program, {.env = {std::string("QUABEL_SEAM_LOG=") + log_path}});
     std::vector<std::string> seen;
     std::istringstream log(read_file(log_path));
     for (std::string line; std::getline(log, line);)
         seen.push_back(line);
     unlink(log_path);
-    EXPECT_EQ(seen, expected);
+    return seen;
 }
+
+// The seamed build logs every fwrite and fputc call the program makes.
+TEST(NormalRun, OnePlatformCallPerOutputOperation) {
+    run_result run;
+    EXPECT_EQ(calls_made(QUABEL_SEAMED_EXE, run), expected_calls());
+    EXPECT_EQ(run.out, expected_output);
+    EXPECT_EQ(run.exit_code, 0);
+}
+
+#ifdef QUABEL_REFERENCE_EXE
+// The benchmark's floor does the same job through the same calls.
+TEST(BenchmarkReference, SameBytesThroughTheSameCalls) {
+    const run_result plain = run_program(QUABEL_REFERENCE_EXE);
+    EXPECT_EQ(plain.out, expected_output);
+    EXPECT_EQ(plain.err, "");
+    EXPECT_EQ(plain.exit_code, 0);
+    run_result run;
+    EXPECT_EQ(calls_made(QUABEL_REFERENCE_SEAMED_EXE, run), expected_calls());
+}
+#endif
 
 TEST(NormalRun, ArgumentsEnvironmentAndInputChangeNothing) {
     const run_options cases[] = {
