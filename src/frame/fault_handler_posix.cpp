@@ -14,20 +14,25 @@ alignas(16) char alternate_stack[64 * 1024];
 
 // A fault this close to the stack pointer of the code that faulted is that
 // code's stack running into its guard: a stack overflow.
-constexpr std::uintptr_t stack_reach = 256 * 1024;
+constexpr std::uintptr_t stack_reach = std::uintptr_t{256} * 1024;
 
-bool near_stack_pointer(const void* address, const void* context) {
+// The stack pointer of the code that faulted, or 0 where it is not known.
+std::uintptr_t stack_pointer(const void* context) {
     const auto* state = static_cast<const ucontext_t*>(context);
 #if defined(__x86_64__)
-    const auto sp = static_cast<std::uintptr_t>(state->uc_mcontext.gregs[REG_RSP]);
+    return static_cast<std::uintptr_t>(state->uc_mcontext.gregs[REG_RSP]);
 #elif defined(__i386__)
-    const auto sp = static_cast<std::uintptr_t>(state->uc_mcontext.gregs[REG_ESP]);
+    return static_cast<std::uintptr_t>(state->uc_mcontext.gregs[REG_ESP]);
 #elif defined(__aarch64__)
-    const auto sp = static_cast<std::uintptr_t>(state->uc_mcontext.sp);
+    return static_cast<std::uintptr_t>(state->uc_mcontext.sp);
 #else
-    const std::uintptr_t sp = 0;  // not known here: every fault is a memory fault
     (void)state;
+    return 0;
 #endif
+}
+
+bool near_stack_pointer(const void* address, const void* context) {
+    const std::uintptr_t sp = stack_pointer(context);
     const auto a = reinterpret_cast<std::uintptr_t>(address);
     return sp != 0 && a + stack_reach >= sp && a <= sp + stack_reach;
 }

@@ -56,6 +56,23 @@ TEST(HeapExhausted, AtEachCellCreation) {
     }
 }
 
+// The report goes out one character at a time with fputc on standard error,
+// and only after the shut-down has ended the unfinished line.
+TEST(RefusedWrite, ReportIsWrittenCharacterByCharacterAfterTheShutDown) {
+    run_result run;
+    const std::vector<std::string> calls =
+        calls_made(QUABEL_SEAMED_EXE, {.env = {"QUABEL_SEAM_FAIL_WRITE=5"}}, run);
+    ASSERT_GE(calls.size(), 6u);
+    EXPECT_EQ(calls[4], "fwrite stdout 11 1 [         37] refused");
+    EXPECT_EQ(calls[5], "fputc stdout [\\n] ok");
+    std::vector<std::string> expected(calls.begin(), calls.begin() + 6);
+    for (const char c : run.err)
+        expected.push_back(c == '\n' ? "fputc stderr [\\n] ok"
+                                     : "fputc stderr [" + std::string(1, c) + "] ok");
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(run.err, report(device_error, whole_write_location()));
+}
+
 TEST(RefusedWrite, LocationsNameTwoDifferentChecks) {
     const std::string whole = whole_write_location();
     const std::string line_end = line_end_location();

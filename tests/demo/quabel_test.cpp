@@ -68,26 +68,10 @@ std::vector<std::string> expected_calls() {
     return expected;
 }
 
-// Runs a seamed program and gives the fwrite and fputc calls it made.
-std::vector<std::string> calls_made(const char* program, run_result& run) {
-    char log_path[] = "/tmp/quabel-calls-XXXXXX";
-    const int fd = mkstemp(log_path);
-    if (fd < 0)
-        return {"no log file"};
-    close(fd);
-    run = run_program(program, {.env = {std::string("QUABEL_SEAM_LOG=") + log_path}});
-    std::vector<std::string> seen;
-    std::istringstream log(read_file(log_path));
-    for (std::string line; std::getline(log, line);)
-        seen.push_back(line);
-    unlink(log_path);
-    return seen;
-}
-
 // The seamed build logs every fwrite and fputc call the program makes.
 TEST(NormalRun, OnePlatformCallPerOutputOperation) {
     run_result run;
-    EXPECT_EQ(calls_made(QUABEL_SEAMED_EXE, run), expected_calls());
+    EXPECT_EQ(calls_made(QUABEL_SEAMED_EXE, {}, run), expected_calls());
     EXPECT_EQ(run.out, expected_output);
     EXPECT_EQ(run.exit_code, 0);
 }
@@ -100,7 +84,7 @@ TEST(BenchmarkReference, SameBytesThroughTheSameCalls) {
     EXPECT_EQ(plain.err, "");
     EXPECT_EQ(plain.exit_code, 0);
     run_result run;
-    EXPECT_EQ(calls_made(QUABEL_REFERENCE_SEAMED_EXE, run), expected_calls());
+    EXPECT_EQ(calls_made(QUABEL_REFERENCE_SEAMED_EXE, {}, run), expected_calls());
 }
 #endif
 

@@ -31,7 +31,7 @@ std::string line_end_location() {
     return failure ? failure->message : "no failure";
 }
 
-TEST(ShutDown, EndsOnlyTheUnfinishedLine) {
+TEST(ShutDown, EndsOnlyTheUnfinishedLineOfAnOutputFile) {
     EXPECT_EQ(in_child([] {
                   temp_stream err;
                   temp_stream out;
@@ -39,6 +39,7 @@ TEST(ShutDown, EndsOnlyTheUnfinishedLine) {
                   bind(standard_err, err.stream);
                   bind(standard_out, out.stream);
                   bind(standard_in, in.stream);
+                  standard_in.col = 7;  // standard input is never written, whatever its column
                   write_line(standard_err, "whole");
                   write_text(standard_out, "half");
                   shut_down();
@@ -72,21 +73,6 @@ TEST(ShutDown, SecondCallDoesNothing) {
                   return quoted(out.text());
               }),
               "[one\ntwo]");
-}
-
-TEST(ShutDown, NeverWritesToStandardInput) {
-    EXPECT_EQ(in_child([] {
-                  temp_stream err;
-                  temp_stream out;
-                  temp_stream in;
-                  bind(standard_err, err.stream);
-                  bind(standard_out, out.stream);
-                  bind(standard_in, in.stream);
-                  standard_in.col = 7;
-                  shut_down();
-                  return quoted(in.text());
-              }),
-              "[]");
 }
 
 // Standard error is closed before standard output: when its line end is

@@ -129,6 +129,19 @@ run_result run_program(const std::string& path, const run_options& options) {
     return result;
 }
 
+std::vector<std::string> calls_made(const std::string& path, run_options options, run_result& result) {
+    const std::string log_path = temp_path();
+    options.env.push_back("QUABEL_SEAM_LOG=" + log_path);
+    result = run_program(path, options);
+    std::vector<std::string> calls;
+    const std::string log = read_file(log_path);
+    unlink(log_path.c_str());
+    size_t at = 0;
+    for (size_t end; (end = log.find('\n', at)) != std::string::npos; at = end + 1)
+        calls.push_back(log.substr(at, end - at));
+    return calls;
+}
+
 std::string in_child(std::string (*body)()) {
     int ends[2];
     if (pipe(ends) != 0)

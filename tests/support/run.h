@@ -31,6 +31,10 @@ struct run_result {
 
 run_result run_program(const std::string& path, const run_options& options = {});
 
+// Runs a program built with the platform seam, logging its calls of fwrite
+// and fputc; gives the log, a line a call, and leaves the outcome in result.
+std::vector<std::string> calls_made(const std::string& path, run_options options, run_result& result);
+
 // Runs body in a forked copy of this process and returns the text it gives
 // back, so that once-only state of the code under test starts fresh.
 std::string in_child(std::string (*body)());
