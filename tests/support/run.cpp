@@ -24,13 +24,23 @@ std::string temp_path() {
     return name;
 }
 
-// Opens the descriptor the child's standard file fd is to get, or -1 for none.
+// Moves a descriptor out of the way of the standard ones, which the test
+// process itself may have had closed.
+int above_standard(int fd) {
+    if (fd < 0 || fd > 2)
+        return fd;
+    const int moved = fcntl(fd, F_DUPFD, 3);
+    close(fd);
+    return moved;
+}
+
+// Opens the descriptor the child's standard file is to get, or -1 for none.
 int open_sink(sink kind, const std::string& capture_path) {
     switch (kind) {
     case sink::capture:
-        return open(capture_path.c_str(), O_WRONLY | O_TRUNC);
+        return above_standard(open(capture_path.c_str(), O_WRONLY | O_TRUNC));
     case sink::full_device:
-        return open("/dev/full", O_WRONLY);
+        return above_standard(open("/dev/full", O_WRONLY));
     case sink::closed:
         return -1;
     case sink::pipe_without_reader: {
@@ -38,7 +48,7 @@ int open_sink(sink kind, const std::string& capture_path) {
         if (pipe(ends) != 0)
             return -1;
         close(ends[0]);
-        return ends[1];
+        return above_standard(ends[1]);
     }
     }
     return -1;
@@ -103,7 +113,7 @@ run_result run_program(const std::string& path, const run_options& options) {
     if (child < 0)
         throw std::runtime_error("fork failed");
     if (child == 0) {
-        const int in = options.input ? open(in_path.c_str(), O_RDONLY) : -1;
+        const int in = options.input ? above_standard(open(in_path.c_str(), O_RDONLY)) : -1;
         const int out = open_sink(options.out, out_path);
         const int err = open_sink(options.err, err_path);
         place(in, 0);
