@@ -22,6 +22,7 @@ cppcheck cppcheck
 valgrind valgrind
 groff groff-base
 dpkg-shlibdeps dpkg-dev
+file file
 x86_64-w64-mingw32-g++-win32 g++-mingw-w64-x86-64
 wine wine
 TOOLS
