@@ -30,12 +30,14 @@ std::string message_of(const std::string& err) {
 
 // The location messages of the whole-write check and the line-end check, as
 // the program reports them when the first line and the first lone line end
-// are refused.
-std::string whole_write_location() {
-    return message_of(run_seamed({"QUABEL_SEAM_FAIL_WRITE=1"}).err);
+// are refused. Each is found once per test process.
+const std::string& whole_write_location() {
+    static const std::string location = message_of(run_seamed({"QUABEL_SEAM_FAIL_WRITE=1"}).err);
+    return location;
 }
-std::string line_end_location() {
-    return message_of(run_seamed({"QUABEL_SEAM_FAIL_WRITE=7"}).err);
+const std::string& line_end_location() {
+    static const std::string location = message_of(run_seamed({"QUABEL_SEAM_FAIL_WRITE=7"}).err);
+    return location;
 }
 
 TEST(HeapExhausted, AtEachCellCreation) {

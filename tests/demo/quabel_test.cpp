@@ -2,7 +2,7 @@
 // output, and its indifference to arguments, environment and standard input.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 #include "../support/run.h"
