@@ -76,8 +76,8 @@ TEST(RefusedWrite, ReportIsWrittenCharacterByCharacterAfterTheShutDown) {
 }
 
 TEST(RefusedWrite, LocationsNameTwoDifferentChecks) {
-    const std::string whole = whole_write_location();
-    const std::string line_end = line_end_location();
+    const std::string& whole = whole_write_location();
+    const std::string& line_end = line_end_location();
     const std::regex form("[a-z_]+\\.cpp:[0-9]+");
     EXPECT_TRUE(std::regex_match(whole, form)) << whole;
     EXPECT_TRUE(std::regex_match(line_end, form)) << line_end;
