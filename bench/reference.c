@@ -1,7 +1,12 @@
 /* The floor for quabel's job: the same six lines through the same platform
- * calls and nothing more. Standard output and standard error unbuffered,
- * three cells from malloc, eleven fwrite and two fputc calls on standard
- * output, every result checked, and a failure reported in one line. */
+ * calls, under the same contract, and nothing more. Standard output and
+ * standard error unbuffered; processor faults caught on an alternate stack;
+ * a broken pipe and a file-size limit turned into refused writes; three cells
+ * from malloc; eleven fwrite and two fputc calls on standard output, each
+ * knowing how much the platform took; and on a failure, an unfinished line
+ * ended and one report. */
+#define _XOPEN_SOURCE 700
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -10,13 +15,49 @@ struct cell {
     struct cell* next;
 };
 
+/* The column of standard output: 1 at the start of a line. */
+static size_t col = 1;
+static char alternate_stack[64 * 1024];
+
 static void fail(void) {
+    if (col != 1 && fputc('\n', stdout) != EOF)
+        col = 1;
     fputs("\nraised failure\n", stderr);
     exit(1);
 }
 
-static void put(const char* text, size_t length) {
-    if (fwrite(text, length, 1, stdout) != 1)
+static void on_fault(int number) {
+    (void)number;
+    fail();
+}
+
+static void catch_faults(void) {
+    static const int faults[] = {SIGFPE, SIGSEGV, SIGBUS, SIGILL};
+    static const int refusals[] = {SIGPIPE, SIGXFSZ};
+    struct sigaction action = {0};
+    stack_t alternate = {0};
+    size_t i;
+    alternate.ss_sp = alternate_stack;
+    alternate.ss_size = sizeof alternate_stack;
+    if (sigaltstack(&alternate, NULL) != 0)
+        fail();
+    action.sa_handler = on_fault;
+    action.sa_flags = SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    for (i = 0; i < sizeof faults / sizeof faults[0]; ++i)
+        if (sigaction(faults[i], &action, NULL) != 0)
+            fail();
+    action.sa_handler = SIG_IGN;
+    action.sa_flags = 0;
+    for (i = 0; i < sizeof refusals / sizeof refusals[0]; ++i)
+        if (sigaction(refusals[i], &action, NULL) != 0)
+            fail();
+}
+
+static void put(const char* text, size_t length, int ends_line) {
+    size_t taken = fwrite(text, 1, length, stdout);
+    col = taken == length && ends_line ? 1 : col + taken;
+    if (taken != length)
         fail();
 }
 
@@ -33,12 +74,13 @@ static void put_field(int value) {
         field[--at] = '-';
     while (at > 0)
         field[--at] = ' ';
-    put(field, sizeof field);
+    put(field, sizeof field, 0);
 }
 
 static void put_line_end(void) {
     if (fputc('\n', stdout) == EOF)
         fail();
+    col = 1;
 }
 
 static struct cell* create(int value) {
@@ -50,15 +92,17 @@ static struct cell* create(int value) {
     return c;
 }
 
-#define PUT(literal) put(literal, sizeof literal - 1)
+#define PUT(literal) put(literal, sizeof literal - 1, 0)
+#define PUT_LINE(literal) put(literal, sizeof literal - 1, 1)
 
 int main(void) {
-    setvbuf(stdout, NULL, _IONBF, 0);
-    setvbuf(stderr, NULL, _IONBF, 0);
+    catch_faults();
+    if (setvbuf(stdout, NULL, _IONBF, 0) != 0 || setvbuf(stderr, NULL, _IONBF, 0) != 0)
+        fail();
 
-    PUT("This program will create a cell with value 37 and\n");
-    PUT("link it to another cell with value 27. It will then\n");
-    PUT("put a cell with value 4 at the end.\n");
+    PUT_LINE("This program will create a cell with value 37 and\n");
+    PUT_LINE("link it to another cell with value 27. It will then\n");
+    PUT_LINE("put a cell with value 4 at the end.\n");
     struct cell* head = create(37);
     head->next = create(27);
     PUT(" Here's the two element list ");
@@ -73,6 +117,6 @@ int main(void) {
     for (struct cell* c = head; c != NULL; c = c->next)
         put_field(c->value);
     put_line_end();
-    PUT("This program has ended successfully.\n");
+    PUT_LINE("This program has ended successfully.\n");
     return 0;
 }

@@ -74,6 +74,6 @@ q_rss=$(peak_kib "$quabel")
 r_rss=$(peak_kib "$reference")
 
 printf "%-22s %14s %14s %-4s %6s\n" "" quabel reference "" ratio
-row "instructions" "$q_ins" "$r_ins" "" 1.05
+row "instructions" "$q_ins" "$r_ins" "" 1.02
 row "wall time, median" "$q_wall" "$r_wall" "us" 1.10
 row "peak resident memory" "$q_rss" "$r_rss" "KiB" 1.10

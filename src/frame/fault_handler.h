@@ -3,6 +3,7 @@
 #pragma once
 
 // Installs the handler for the process's thread. On platforms that have
-// SIGPIPE it is ignored too, so that a write to a pipe with no reader is a
-// refused write, reported, instead of a silent death.
+// SIGPIPE and SIGXFSZ they are ignored too, so that a write to a pipe with no
+// reader or past the file-size limit is a refused write, reported, instead of
+// a silent death.
 void install_fault_handler();

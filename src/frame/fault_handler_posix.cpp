@@ -71,9 +71,13 @@ void install_fault_handler() {
         if (sigaction(signal, &action, nullptr) != 0)
             raise_failure(named_error::PROGRAM_ERROR, "fault handler refused");
 
+    // A pipe with no reader and a file past its size limit refuse the write
+    // instead of ending the process unannounced: the refusal is reported.
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    if (sigaction(SIGPIPE, &ignore, nullptr) != 0)
-        raise_failure(named_error::PROGRAM_ERROR, "SIGPIPE cannot be ignored");
+    const int refusals[] = {SIGPIPE, SIGXFSZ};
+    for (const int signal : refusals)
+        if (sigaction(signal, &ignore, nullptr) != 0)
+            raise_failure(named_error::PROGRAM_ERROR, "write signals cannot be ignored");
 }

@@ -14,13 +14,17 @@ static_assert(int_field_width == std::numeric_limits<std::int32_t>::digits10 + 2
 
 namespace {
 
-// The whole-write check. A refused write leaves col as it was.
+// The whole-write check. The platform may take the first part of a write and
+// refuse the rest: col advances by what was taken, so a line left unfinished
+// by a refused write is known to be unfinished. Only a whole write of
+// characters that end a line finishes it.
 void write_whole(text_file& file, const char* chars, std::size_t length, bool ends_line) {
     if (length == 0)
         return;
-    if (std::fwrite(chars, length, 1, file.stream) != 1)
+    const std::size_t taken = std::fwrite(chars, 1, length, file.stream);
+    file.col = taken == length && ends_line ? 1 : file.col + taken;
+    if (taken != length)
         raise_failure(named_error::DEVICE_ERROR, QUABEL_LOCATION);
-    file.col = ends_line ? 1 : file.col + length;
 }
 
 // The line-end check.

@@ -1,9 +1,16 @@
-// Anomalies injected into the demonstration through the seamed build: every
+// Anomalies in the demonstration: injected through the seamed build (every
 // cell creation refused, and every write to standard output refused once and
-// from then on. Nothing written may be lost or garbled, no line may be left
-// unfinished, and exactly one report must come out.
+// from then on, with nothing or part of it taken), and made by real platforms
+// on the shipped program (a file-size limit, a full disk). Nothing written may
+// be lost or garbled, no line may be left unfinished, and exactly one report
+// must come out.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <regex>
 
@@ -65,7 +72,7 @@ TEST(RefusedWrite, ReportIsWrittenCharacterByCharacterAfterTheShutDown) {
     const std::vector<std::string> calls =
         calls_made(QUABEL_SEAMED_EXE, {.env = {"QUABEL_SEAM_FAIL_WRITE=5"}}, run);
     ASSERT_GE(calls.size(), 6u);
-    EXPECT_EQ(calls[4], "fwrite stdout 11 1 [         37] refused");
+    EXPECT_EQ(calls[4], "fwrite stdout 1 11 [         37] refused");
     EXPECT_EQ(calls[5], "fputc stdout [\\n] ok");
     std::vector<std::string> expected(calls.begin(), calls.begin() + 6);
     for (const char c : run.err)
@@ -97,11 +104,13 @@ TEST(RefusedWrite, LocationsNameTwoDifferentChecks) {
 
 struct refusal {
     size_t write;  // 1-based, of the thirteen
+    size_t taken;  // characters the platform takes before it refuses the rest
     bool persistent;
 };
 
 void PrintTo(const refusal& r, std::ostream* os) {
-    *os << "write " << r.write << (r.persistent ? " refused from then on" : " refused once");
+    *os << "write " << r.write << ", " << r.taken << " taken,"
+        << (r.persistent ? " refused from then on" : " refused once");
 }
 
 class RefusedWrite : public testing::TestWithParam<refusal> {};
@@ -109,15 +118,20 @@ class RefusedWrite : public testing::TestWithParam<refusal> {};
 TEST_P(RefusedWrite, LosesNothingAndReportsOnce) {
     const refusal r = GetParam();
     const expected_write& refused = expected_writes[r.write - 1];
-    std::vector<std::string> env{"QUABEL_SEAM_FAIL_WRITE=" + std::to_string(r.write)};
+    std::vector<std::string> env{"QUABEL_SEAM_FAIL_WRITE=" + std::to_string(r.write),
+                                 "QUABEL_SEAM_TAKE=" + std::to_string(r.taken)};
     if (r.persistent)
         env.emplace_back("QUABEL_SEAM_PERSIST=1");
     const run_result run = run_seamed(env);
 
-    const std::string before = first_writes(r.write - 1);
+    // What reached standard output: the writes before, and what was taken of
+    // the refused one. Where that leaves a line unfinished, the shut-down
+    // ends it.
+    const std::string before = first_writes(r.write - 1) + refused.bytes.substr(0, r.taken);
+    const bool unfinished = refused.starts_mid_line || r.taken > 0;
     const std::string location =
         std::string(refused.function) == "fputc" ? line_end_location() : whole_write_location();
-    if (!refused.starts_mid_line) {
+    if (!unfinished) {
         // Every line before is complete; the shut-down writes nothing.
         EXPECT_EQ(run.out, before);
         EXPECT_EQ(run.err, report(device_error, location));
@@ -134,18 +148,108 @@ TEST_P(RefusedWrite, LosesNothingAndReportsOnce) {
     EXPECT_EQ(run.exit_code, 1);
 }
 
+// Each write refused with nothing taken; each whole write also refused after
+// taking its first character, and after taking all but its last.
 std::vector<refusal> every_refusal() {
     std::vector<refusal> all;
-    for (size_t w = 1; w <= expected_writes.size(); ++w)
-        for (bool persistent : {false, true})
-            all.emplace_back(refusal{w, persistent});
+    for (size_t w = 1; w <= expected_writes.size(); ++w) {
+        std::vector<size_t> parts{0};
+        if (std::string(expected_writes[w - 1].function) == "fwrite")
+            parts.insert(parts.end(), {1, expected_writes[w - 1].bytes.size() - 1});
+        for (const size_t taken : parts)
+            for (const bool persistent : {false, true})
+                all.emplace_back(refusal{w, taken, persistent});
+    }
     return all;
 }
 
 INSTANTIATE_TEST_SUITE_P(EachOfTheThirteenWrites, RefusedWrite, testing::ValuesIn(every_refusal()),
                          [](const testing::TestParamInfo<refusal>& info) {
-                             return "write" + std::to_string(info.param.write) +
-                                    (info.param.persistent ? "_from_then_on" : "_once");
+                             const refusal& r = info.param;
+                             return "write" + std::to_string(r.write) +
+                                    (r.taken > 0 ? "_took" + std::to_string(r.taken) : std::string()) +
+                                    (r.persistent ? "_from_then_on" : "_once");
                          });
+
+// A platform that takes the first n characters of the output and refuses the
+// rest. A cut at the end of a line leaves nothing unfinished: the refused
+// write is reported. A cut inside a line leaves it unfinished, and the
+// shut-down's line end is refused too: its failure is the one reported.
+run_result expected_cut(size_t n) {
+    if (n == expected_output.size())
+        return {.out = expected_output, .err = "", .exit_code = 0};
+    const bool on_line_boundary = n == 0 || expected_output[n - 1] == '\n';
+    return {.out = expected_output.substr(0, n),
+            .err = on_line_boundary ? report(device_error, whole_write_location())
+                                    : report("PROGRAM_ERROR", line_end_location()),
+            .exit_code = 1};
+}
+
+std::string escaped(const std::string& text) {
+    std::string shown;
+    for (const char c : text)
+        shown += c == '\n' ? std::string("\\n") : std::string(1, c);
+    return shown;
+}
+
+// One line that says how a run cut at n ended, for comparison whole.
+std::string outcome(size_t n, const run_result& run) {
+    return "cut at " + std::to_string(n) + ": exit " + std::to_string(run.exit_code) + ", signal " +
+           std::to_string(run.signal) + ", out [" + escaped(run.out) + "], err [" + escaped(run.err) + "]\n";
+}
+
+// Every byte position of the output as the file-size limit, with SIGXFSZ at
+// its default action: the program must turn the signal into a refused write.
+// Standard error goes to a pipe, to which no file-size limit applies.
+TEST(CutOutput, FileSizeLimitAtEveryByte) {
+    std::string seen;
+    std::string wanted;
+    for (size_t n = 0; n <= expected_output.size(); ++n) {
+        seen += outcome(n, run_program(QUABEL_EXE, {.err = sink::pipe, .file_size_limit = n}));
+        wanted += outcome(n, expected_cut(n));
+    }
+    EXPECT_EQ(seen, wanted);
+}
+
+// The cuts the full-disk test makes: nothing free, one byte, a line boundary,
+// inside a line, all but the last byte.
+constexpr size_t free_bytes[] = {0, 1, 50, 100, 309};
+
+// A one-page tmpfs in a private mount namespace, filled but for n bytes;
+// standard output is appended to the filling file. Gives the outcome of each
+// run, or "skip: " and the reason where the machine allows no such mount.
+std::string runs_on_a_full_disk() {
+    if (unshare(CLONE_NEWNS) != 0)
+        return std::string("skip: no private mount namespace (unshare: ") + std::strerror(errno) + ")";
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return std::string("skip: mounts cannot be made private: ") + std::strerror(errno);
+    char dir[] = "/tmp/quabel-disk-XXXXXX";
+    if (mkdtemp(dir) == nullptr)
+        return "skip: no temporary folder";
+    std::string text;
+    constexpr size_t page = 4096;
+    if (mount("quabel-disk", dir, "tmpfs", 0, "size=4096") != 0) {
+        text = std::string("skip: tmpfs cannot be mounted: ") + std::strerror(errno);
+    } else {
+        const std::string file = std::string(dir) + "/out";
+        for (const size_t n : free_bytes) {
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << std::string(page - n, '#');
+            text += outcome(n, run_program(QUABEL_EXE, {.out = sink::file_end, .file = file}));
+        }
+        (void)umount(dir);
+    }
+    (void)rmdir(dir);
+    return text;
+}
+
+TEST(CutOutput, FullDisk) {
+    const std::string seen = in_child(runs_on_a_full_disk);
+    if (seen.rfind("skip: ", 0) == 0)
+        GTEST_SKIP() << seen.substr(6);
+    std::string wanted;
+    for (const size_t n : free_bytes)
+        wanted += outcome(n, expected_cut(n));
+    EXPECT_EQ(seen, wanted);
+}
 
 }  // namespace

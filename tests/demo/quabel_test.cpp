@@ -63,7 +63,7 @@ std::vector<std::string> expected_calls() {
         if (std::string(w.function) == "fputc")
             expected.push_back("fputc stdout [" + shown + "] ok");
         else
-            expected.push_back("fwrite stdout " + std::to_string(w.bytes.size()) + " 1 [" + shown + "] ok");
+            expected.push_back("fwrite stdout 1 " + std::to_string(w.bytes.size()) + " [" + shown + "] ok");
     }
     return expected;
 }

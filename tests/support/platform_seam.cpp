@@ -5,6 +5,9 @@
 //   QUABEL_SEAM_LOG=path          log every fwrite and fputc call to path
 //   QUABEL_SEAM_FAIL_WRITE=n      refuse the n-th write to standard output
 //   QUABEL_SEAM_PERSIST=1         ... and every later one
+//   QUABEL_SEAM_TAKE=k            a refused fwrite first hands its first k
+//                                 characters on, as a platform that takes part
+//                                 of a write does, and returns k
 //   QUABEL_SEAM_FAIL_ALLOC=n      refuse the n-th allocation
 #include <fcntl.h>
 #include <unistd.h>
@@ -28,6 +31,7 @@ struct seam_plan {
     int log = -1;
     long fail_write = 0;
     bool persist = false;
+    std::size_t take = 0;
     long fail_alloc = 0;
 };
 
@@ -47,6 +51,7 @@ const seam_plan& the_plan() {
             plan.log = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0600);
         plan.fail_write = number("QUABEL_SEAM_FAIL_WRITE");
         plan.persist = number("QUABEL_SEAM_PERSIST") != 0;
+        plan.take = static_cast<std::size_t>(number("QUABEL_SEAM_TAKE"));
         plan.fail_alloc = number("QUABEL_SEAM_FAIL_ALLOC");
     }
     return plan;
@@ -66,9 +71,10 @@ void emit(const char* text, std::size_t length) {
         (void)!write(the_plan().log, text, length);
 }
 
-// One log line: "fwrite stdout 11 1 [         37] ok", bytes escaped.
+// One log line: "fwrite stdout 1 11 [         37] ok", bytes escaped; a
+// refused call ends "] refused", or "] took k, refused" where part was taken.
 void log_call(const char* function, const std::FILE* stream, const char* data, std::size_t size,
-              std::size_t count, bool refused) {
+              std::size_t count, bool refused, std::size_t taken) {
     if (the_plan().log < 0)
         return;
     char head[96];
@@ -85,7 +91,11 @@ void log_call(const char* function, const std::FILE* stream, const char* data, s
         else
             emit(data + i, 1);
     }
-    emit(refused ? "] refused\n" : "] ok\n", refused ? 10 : 5);
+    if (refused && taken > 0)
+        emit(head,
+             static_cast<std::size_t>(std::snprintf(head, sizeof head, "] took %zu, refused\n", taken)));
+    else
+        emit(refused ? "] refused\n" : "] ok\n", refused ? 10 : 5);
 }
 
 }  // namespace
@@ -93,14 +103,21 @@ void log_call(const char* function, const std::FILE* stream, const char* data, s
 extern "C" std::size_t __wrap_fwrite(const void* data, std::size_t size, std::size_t count,
                                      std::FILE* stream) {
     const bool refused = refuse(stream);
-    log_call("fwrite", stream, static_cast<const char*>(data), size, count, refused);
-    return refused ? 0 : __real_fwrite(data, size, count, stream);
+    if (!refused) {
+        log_call("fwrite", stream, static_cast<const char*>(data), size, count, false, 0);
+        return __real_fwrite(data, size, count, stream);
+    }
+    // The first part of the elements goes through; the rest is refused.
+    const std::size_t part = the_plan().take < count ? the_plan().take : count;
+    const std::size_t taken = part > 0 ? __real_fwrite(data, size, part, stream) : 0;
+    log_call("fwrite", stream, static_cast<const char*>(data), size, count, true, taken * size);
+    return taken;
 }
 
 extern "C" int __wrap_fputc(int c, std::FILE* stream) {
     const bool refused = refuse(stream);
     const char ch = static_cast<char>(c);
-    log_call("fputc", stream, &ch, 1, 1, refused);
+    log_call("fputc", stream, &ch, 1, 1, refused, 0);
     return refused ? EOF : __real_fputc(c, stream);
 }
 

@@ -2,9 +2,12 @@
 #include "run.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,11 +37,79 @@ int above_standard(int fd) {
     return moved;
 }
 
+// The size of a file, 0 if there is none.
+off_t size_of(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_size : 0;
+}
+
+// One of the child's standard files, as the parent prepares it: the path of
+// a capture, or the read end of a pipe and the size a file had before.
+struct sink_state {
+    std::string path;
+    int pipe_read = -1;
+    int pipe_write = -1;
+    off_t start = 0;
+    std::string piped;  // what came through the pipe
+};
+
+sink_state prepare(sink kind, const run_options& options) {
+    sink_state state;
+    if (kind == sink::capture) {
+        state.path = temp_path();
+    } else if (kind == sink::file_end) {
+        state.path = options.file;
+        state.start = size_of(options.file);
+    } else if (kind == sink::pipe) {
+        int ends[2];
+        if (::pipe(ends) != 0)
+            throw std::runtime_error("pipe failed");
+        state.pipe_read = ends[0];
+        state.pipe_write = ends[1];
+    }
+    return state;
+}
+
+// Reads a pipe to its end, while the child runs, so that a full one never
+// stalls it.
+void drain(sink_state& state) {
+    if (state.pipe_read < 0)
+        return;
+    close(state.pipe_write);
+    char chunk[4096];
+    ssize_t n;
+    while ((n = read(state.pipe_read, chunk, sizeof chunk)) > 0)
+        state.piped.append(chunk, static_cast<size_t>(n));
+    close(state.pipe_read);
+}
+
+// What the child wrote to a standard file, once it has ended.
+std::string collect(const sink_state& state, sink kind) {
+    switch (kind) {
+    case sink::capture: {
+        std::string text = read_file(state.path);
+        unlink(state.path.c_str());
+        return text;
+    }
+    case sink::file_end:
+        return read_file(state.path).substr(static_cast<size_t>(state.start));
+    case sink::pipe:
+        return state.piped;
+    default:
+        return "";
+    }
+}
+
 // Opens the descriptor the child's standard file is to get, or -1 for none.
-int open_sink(sink kind, const std::string& capture_path) {
+int open_sink(sink kind, const sink_state& state) {
     switch (kind) {
     case sink::capture:
-        return above_standard(open(capture_path.c_str(), O_WRONLY | O_TRUNC));
+        return above_standard(open(state.path.c_str(), O_WRONLY | O_TRUNC));
+    case sink::file_end:
+        return above_standard(open(state.path.c_str(), O_WRONLY | O_APPEND));
+    case sink::pipe:
+        close(state.pipe_read);
+        return above_standard(state.pipe_write);
     case sink::full_device:
         return above_standard(open("/dev/full", O_WRONLY));
     case sink::closed:
@@ -79,8 +150,6 @@ std::string read_file(const std::string& path) {
 }
 
 run_result run_program(const std::string& path, const run_options& options) {
-    const std::string out_path = temp_path();
-    const std::string err_path = temp_path();
     const std::string in_path = temp_path();
     if (options.input) {
         FILE* f = std::fopen(in_path.c_str(), "wb");
@@ -89,6 +158,8 @@ run_result run_program(const std::string& path, const run_options& options) {
             std::fclose(f) != 0)
             throw std::runtime_error("standard input file not written");
     }
+    sink_state out = prepare(options.out, options);
+    sink_state err = prepare(options.err, options);
 
     std::vector<std::string> args{path};
     args.insert(args.end(), options.args.begin(), options.args.end());
@@ -114,27 +185,32 @@ run_result run_program(const std::string& path, const run_options& options) {
         throw std::runtime_error("fork failed");
     if (child == 0) {
         const int in = options.input ? above_standard(open(in_path.c_str(), O_RDONLY)) : -1;
-        const int out = open_sink(options.out, out_path);
-        const int err = open_sink(options.err, err_path);
+        const int out_fd = open_sink(options.out, out);
+        const int err_fd = open_sink(options.err, err);
         place(in, 0);
-        place(out, 1);
-        place(err, 2);
+        place(out_fd, 1);
+        place(err_fd, 2);
+        if (options.file_size_limit) {
+            const rlimit limit{*options.file_size_limit, *options.file_size_limit};
+            (void)std::signal(SIGXFSZ, SIG_DFL);
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                _exit(126);
+        }
         execve(path.c_str(), argv.data(), envp.data());
         _exit(127);
     }
-
+    drain(out);
+    drain(err);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     run_result result;
+    result.out = collect(out, options.out);
+    result.err = collect(err, options.err);
     if (WIFEXITED(status))
         result.exit_code = WEXITSTATUS(status);
     if (WIFSIGNALED(status))
         result.signal = WTERMSIG(status);
-    result.out = read_file(out_path);
-    result.err = read_file(err_path);
-    unlink(out_path.c_str());
-    unlink(err_path.c_str());
     unlink(in_path.c_str());
     return result;
 }

@@ -11,6 +11,8 @@ enum class sink {
     full_device,          // /dev/full: every write refused
     closed,               // no open descriptor at all
     pipe_without_reader,  // a pipe whose read end is already closed
+    pipe,                 // a pipe, read back as the program writes: no file-size limit applies
+    file_end,             // appended to the existing file run_options::file; what it gains is read back
 };
 
 struct run_options {
@@ -20,6 +22,10 @@ struct run_options {
     sink out = sink::capture;
     sink err = sink::capture;
     std::optional<std::string> input;  // standard input's contents; none: closed
+    std::string file;                  // the file of sink::file_end
+    // A file-size limit in bytes (RLIMIT_FSIZE), with SIGXFSZ at its default
+    // action, as a shell's `ulimit -f` leaves them.
+    std::optional<unsigned long> file_size_limit;
 };
 
 struct run_result {
