@@ -65,6 +65,30 @@ TEST(HeapExhausted, AtEachCellCreation) {
     }
 }
 
+// A start-up call that the platform refuses: nothing is written to standard
+// output, and the report names what could not be set up.
+TEST(StartUpRefused, EachCallOfTheStartUp) {
+    const struct {
+        const char* call;
+        const char* message;
+    } cases[] = {
+        {"setvbuf:1", "standard streams cannot be unbuffered"},
+        {"setvbuf:2", "standard streams cannot be unbuffered"},
+        {"sigaltstack:1", "fault handler stack refused"},
+        {"sigaction:1", "fault handler refused"},
+        {"sigaction:4", "fault handler refused"},
+        {"sigaction:5", "write signals cannot be ignored"},
+        {"sigaction:6", "write signals cannot be ignored"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        const run_result run = run_seamed({std::string("QUABEL_SEAM_FAIL_SETUP=") + c.call});
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, report("PROGRAM_ERROR", c.message));
+        EXPECT_EQ(run.exit_code, 1);
+    }
+}
+
 // The report goes out one character at a time with fputc on standard error,
 // and only after the shut-down has ended the unfinished line.
 TEST(RefusedWrite, ReportIsWrittenCharacterByCharacterAfterTheShutDown) {

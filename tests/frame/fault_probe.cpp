@@ -1,7 +1,14 @@
 // Test-only program: the real frame with a stand-in main procedure that
 // writes part of a line and then faults as QUABEL_PROBE says.
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#ifndef _WIN32
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <ucontext.h>
+#include <unistd.h>
+#endif
 
 #include "demo/quabel.h"
 #include "frame/text_file.h"
@@ -21,6 +28,78 @@ int descend(int depth) {
     return descend(depth + 1) + frame[0];
 }
 
+void illegal_instruction() {
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("ud2");
+#elif defined(__aarch64__)
+    asm volatile("udf #0");
+#else
+    __builtin_trap();
+#endif
+}
+
+#ifndef _WIN32
+
+// Frames of 40 KiB, each written from its top down a page at a time, as a
+// large local often is: the fault comes 16 KiB above the stack pointer.
+constexpr std::size_t large_frame_size = 40 * 1024;
+constexpr std::size_t stack_size = 64 * 1024;
+constexpr std::size_t guard_size = 64 * 1024;
+
+int descend_in_large_frames(int depth) {
+    volatile char frame[large_frame_size];
+    for (std::size_t at = sizeof frame; at > 0; at -= 4096)
+        frame[at - 1] = static_cast<char>(depth);
+    if (!forever)
+        return frame[0];
+    return descend_in_large_frames(depth + 1) + frame[0];
+}
+
+void overflow_in_large_frames() {
+    zero = descend_in_large_frames(0);
+}
+
+// Runs overflow_in_large_frames on a stack of its own, with an inaccessible
+// guard below it, on this thread: the frame's alternate signal stack serves.
+void on_small_stack() {
+    void* region = mmap(nullptr, guard_size + stack_size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (region == MAP_FAILED ||
+        mprotect(static_cast<char*>(region) + guard_size, stack_size, PROT_READ | PROT_WRITE) != 0)
+        std::abort();
+    static ucontext_t caller;
+    static ucontext_t deep;
+    if (getcontext(&deep) != 0)
+        std::abort();
+    deep.uc_stack.ss_sp = static_cast<char*>(region) + guard_size;
+    deep.uc_stack.ss_size = stack_size;
+    deep.uc_link = &caller;
+    makecontext(&deep, overflow_in_large_frames, 0);
+    (void)swapcontext(&caller, &deep);
+}
+
+// A page of a file mapped beyond the file's end: touching it is a bus error.
+void touch_beyond_end_of_file() {
+    char name[] = "/tmp/quabel-probe-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0)
+        std::abort();
+    (void)unlink(name);
+    auto* page = static_cast<volatile char*>(mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
+    if (page == MAP_FAILED)
+        std::abort();
+    page[0] = 1;
+}
+
+// SIGFPE with the given code, as the processor would deliver it.
+void arithmetic_signal(int code) {
+    siginfo_t info{};
+    info.si_signo = SIGFPE;
+    info.si_code = code;
+    (void)syscall(SYS_rt_tgsigqueueinfo, getpid(), gettid(), SIGFPE, &info);
+}
+
+#endif
+
 }  // namespace
 
 void quabel() {
@@ -34,5 +113,20 @@ void quabel() {
         *nowhere = 1;
     if (std::strcmp(probe, "recurse") == 0)
         zero = descend(0);
+    if (std::strcmp(probe, "trap") == 0)
+        illegal_instruction();
+#ifndef _WIN32
+    if (std::strcmp(probe, "overflow") == 0)
+        arithmetic_signal(FPE_INTOVF);
+    if (std::strcmp(probe, "float") == 0)
+        arithmetic_signal(FPE_FLTINV);
+    if (std::strcmp(probe, "large-frames") == 0)
+        on_small_stack();
+    if (std::strcmp(probe, "bus") == 0)
+        touch_beyond_end_of_file();
+    // The line stays unfinished: it must already be on standard output.
+    if (std::strcmp(probe, "killed") == 0)
+        (void)kill(getpid(), SIGKILL);
+#endif
     end_line(standard_out);
 }

@@ -4,6 +4,7 @@
 // allocation is refused and leaves the mark "{malloc}" on standard error,
 // so any allocation made while a failure is raised or reported shows.
 #include <unistd.h>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -87,6 +88,16 @@ void quabel() {
         raise_failure(named_error::CONSTRAINT_ERROR, "one\r\ntwo\r");
     if (which.rfind("length=", 0) == 0)
         raise_failure(named_error::CONSTRAINT_ERROR, message.c_str());
+    if (which == "replaced") {
+        // The shut-down's line end is refused: its failure, whose message is
+        // shorter, takes the place of this one.
+        std::FILE* full = std::fopen("/dev/full", "w");
+        if (full == nullptr || std::setvbuf(full, nullptr, _IONBF, 0) != 0)
+            std::abort();
+        standard_out.stream = full;
+        raise_failure(named_error::CONSTRAINT_ERROR,
+                      "a message longer than the location of the line-end check that replaces it");
+    }
     if (which == "heap-exhausted") {
         exhausted = true;
         (void)create_cell();

@@ -45,6 +45,16 @@ TEST(Report, MessageIsCutToTwoHundredCharacters) {
     }
 }
 
+// The shut-down's failure replaces the one being reported, and nothing of
+// the replaced message survives behind the new, shorter one.
+TEST(Report, ReplacingFailureCarriesOnlyItsOwnMessage) {
+    const run_result run = probe("replaced");
+    EXPECT_EQ(run.out, "partial");
+    EXPECT_TRUE(std::regex_match(run.err, std::regex("\nraised PROGRAM_ERROR : text_file\\.cpp:[0-9]+\n")))
+        << run.err;
+    EXPECT_EQ(run.exit_code, 1);
+}
+
 // The probe's heap refuses everything once exhausted and marks each request
 // on standard error: the single mark is the cell creation that found the heap
 // exhausted; raising, the shut-down, the report and exit ask for nothing.

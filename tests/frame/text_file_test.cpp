@@ -35,6 +35,7 @@ text_file file{nullptr, 1};
 
 TEST(TextFile, ColumnFollowsWhatIsWritten) {
     temp_stream out;
+    file.col = 9;  // left mid-line by an earlier binding
     bind(file, out.stream);
     EXPECT_EQ(file.col, 1u);
     write_text(file, "abc");

@@ -1,7 +1,8 @@
 # Runs the Windows build under its emulator and checks the bytes of the
 # platform's text mode: every line end as carriage return and line feed.
-# Usage: cmake -DEMULATOR=wine -DPROGRAM=quabel.exe -DCASE=normal|full|divide
+# Usage: cmake -DEMULATOR=wine -DPROGRAM=quabel.exe -DCASE=normal|full|divide|null|trap
 #              -DEXPECTED=expected_output.txt -DWORK=dir -P windows_run.cmake
+# The fault cases run the fault probe, which faults as its case says.
 set(ENV{WINEDEBUG} -all)
 file(MAKE_DIRECTORY ${WORK})
 set(out ${WORK}/${CASE}.out)
@@ -9,9 +10,17 @@ set(err ${WORK}/${CASE}.err)
 if(CASE STREQUAL "full")
   set(out /dev/full)
 endif()
-if(CASE STREQUAL "divide")
-  set(ENV{QUABEL_PROBE} divide)
-endif()
+set(fault_reports
+  "divide=\r\nraised CONSTRAINT_ERROR : arithmetic fault\r\n"
+  "null=\r\nraised STORAGE_ERROR : memory access fault\r\n"
+  "trap=\r\nraised PROGRAM_ERROR : illegal instruction\r\n")
+foreach(entry IN LISTS fault_reports)
+  string(REGEX MATCH "^([a-z]+)=(.*)$" entry "${entry}")
+  if(CASE STREQUAL CMAKE_MATCH_1)
+    set(ENV{QUABEL_PROBE} ${CASE})
+    set(fault_report "${CMAKE_MATCH_2}")
+  endif()
+endforeach()
 execute_process(COMMAND ${EMULATOR} ${PROGRAM} INPUT_FILE /dev/null OUTPUT_FILE ${out} ERROR_FILE ${err}
                 RESULT_VARIABLE status)
 
@@ -46,8 +55,8 @@ elseif(CASE STREQUAL "full")
     message(FATAL_ERROR "full: standard error is ${got}")
   endif()
   expect("exit status" "${status}" "1")
-elseif(CASE STREQUAL "divide")
+else()
   expect_bytes("standard output" ${out} "partial\r\n")
-  expect_bytes("standard error" ${err} "\r\nraised CONSTRAINT_ERROR : arithmetic fault\r\n")
+  expect_bytes("standard error" ${err} "${fault_report}")
   expect("exit status" "${status}" "1")
 endif()

@@ -1,7 +1,8 @@
-// Test-only link seam: linked with --wrap=fwrite, --wrap=fputc and
-// --wrap=malloc, the program's own calls of those come here first. Each call
-// can be logged, and a chosen write to standard output or a chosen
-// allocation refused, as the environment of the test run says:
+// Test-only link seam: linked with --wrap for fwrite, fputc, malloc and the
+// start-up's setvbuf, sigaltstack and sigaction, the program's own calls of
+// those come here first. Each write can be logged, and a chosen write to
+// standard output, allocation or start-up call refused, as the environment
+// of the test run says:
 //   QUABEL_SEAM_LOG=path          log every fwrite and fputc call to path
 //   QUABEL_SEAM_FAIL_WRITE=n      refuse the n-th write to standard output
 //   QUABEL_SEAM_PERSIST=1         ... and every later one
@@ -9,7 +10,10 @@
 //                                 characters on, as a platform that takes part
 //                                 of a write does, and returns k
 //   QUABEL_SEAM_FAIL_ALLOC=n      refuse the n-th allocation
+//   QUABEL_SEAM_FAIL_SETUP=f:n    refuse the n-th call of f (setvbuf,
+//                                 sigaltstack or sigaction)
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +26,9 @@ extern "C" {
 std::size_t __real_fwrite(const void* data, std::size_t size, std::size_t count, std::FILE* stream);
 int __real_fputc(int c, std::FILE* stream);
 void* __real_malloc(std::size_t size);
+int __real_setvbuf(std::FILE* stream, char* buffer, int mode, std::size_t size);
+int __real_sigaltstack(const stack_t* stack, stack_t* old);
+int __real_sigaction(int signal, const struct sigaction* action, struct sigaction* old);
 }
 
 namespace {
@@ -33,6 +40,7 @@ struct seam_plan {
     bool persist = false;
     std::size_t take = 0;
     long fail_alloc = 0;
+    const char* fail_setup = "";  // "f:n"
 };
 
 seam_plan plan;
@@ -53,6 +61,8 @@ const seam_plan& the_plan() {
         plan.persist = number("QUABEL_SEAM_PERSIST") != 0;
         plan.take = static_cast<std::size_t>(number("QUABEL_SEAM_TAKE"));
         plan.fail_alloc = number("QUABEL_SEAM_FAIL_ALLOC");
+        if (const char* setup = std::getenv("QUABEL_SEAM_FAIL_SETUP"))
+            plan.fail_setup = setup;
     }
     return plan;
 }
@@ -124,5 +134,34 @@ extern "C" int __wrap_fputc(int c, std::FILE* stream) {
 extern "C" void* __wrap_malloc(std::size_t size) {
     const long n = ++allocations;
     return n == the_plan().fail_alloc ? nullptr : __real_malloc(size);
+}
+
+namespace {
+
+// Counts a call of a start-up function and tells whether it is the one to refuse.
+bool refuse_setup(const char* function, long& calls) {
+    const long n = ++calls;
+    const char* chosen = the_plan().fail_setup;
+    const std::size_t length = std::strlen(function);
+    return std::strncmp(chosen, function, length) == 0 && chosen[length] == ':' &&
+           std::strtol(chosen + length + 1, nullptr, 10) == n;
+}
+
+long setvbuf_calls = 0;
+long sigaltstack_calls = 0;
+long sigaction_calls = 0;
+
+}  // namespace
+
+extern "C" int __wrap_setvbuf(std::FILE* stream, char* buffer, int mode, std::size_t size) {
+    return refuse_setup("setvbuf", setvbuf_calls) ? -1 : __real_setvbuf(stream, buffer, mode, size);
+}
+
+extern "C" int __wrap_sigaltstack(const stack_t* stack, stack_t* old) {
+    return refuse_setup("sigaltstack", sigaltstack_calls) ? -1 : __real_sigaltstack(stack, old);
+}
+
+extern "C" int __wrap_sigaction(int signal, const struct sigaction* action, struct sigaction* old) {
+    return refuse_setup("sigaction", sigaction_calls) ? -1 : __real_sigaction(signal, action, old);
 }
 // NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
