@@ -19,7 +19,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 build=build-bench
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUABEL_TESTS=OFF >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUABEL_TESTS=OFF -DQUABEL_BENCH=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target quabel quabel_reference >/dev/null
 quabel=$build/quabel
 reference=$build/quabel_reference

@@ -41,8 +41,14 @@ killed=0 survived=0 uncompiled=0 equivalent=0 stale=0
 survivors=()
 start=$(date +%s)
 number=0
-while IFS=$'\t' read -r kind file text replacement note; do
-  [[ -z "$kind" || "$kind" == \#* ]] && continue
+tab=$'\t'
+while IFS= read -r line; do
+  [[ -z "$line" || "$line" == \#* ]] && continue
+  # Split at tabs by hand: read would merge the tabs around an empty field.
+  kind=${line%%"$tab"*}; line=${line#*"$tab"}
+  file=${line%%"$tab"*}; line=${line#*"$tab"}
+  text=${line%%"$tab"*}; line=${line#*"$tab"}
+  replacement=${line%%"$tab"*}; note=${line#*"$tab"}
   number=$((number + 1))
   if [ -n "$filter" ] && [[ "$file$text$note" != *"$filter"* ]]; then
     continue

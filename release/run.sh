@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Builds the release into dist/: the Debian package, a static executable for
+# any x86-64 Linux, the Windows executable, the source archive, and their
+# SHA256SUMS. Every artifact is reproducible: timestamps come from
+# SOURCE_DATE_EPOCH (the last commit's time when it is not set), and modes,
+# owners and file order are fixed. Installs with apt-get what is missing.
+# Usage: bash release/run.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+top=$PWD
+
+umask 022
+export LC_ALL=C.UTF-8 TZ=UTC
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
+version=$(sed -n 's/^project(quabel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+name=quabel-$version
+jobs=$(nproc 2>/dev/null || echo 2)
+
+missing=()
+while read -r tool package; do
+  command -v "$tool" >/dev/null 2>&1 || missing+=("$package")
+done <<'TOOLS'
+dpkg-buildpackage dpkg-dev
+dh debhelper
+x86_64-w64-mingw32-g++-win32 g++-mingw-w64-x86-64
+zip zip
+TOOLS
+[ -f /usr/lib/x86_64-linux-gnu/rcrt1.o ] || missing+=(libc6-dev)
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+work=$top/build-release
+dist=$top/dist
+rm -rf "$work" "$dist"
+mkdir -p "$work" "$dist"
+
+# A tar.gz of one folder of $work, with fixed times, owners, modes and order.
+pack() {
+  tar --sort=name --format=gnu --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner \
+    --mode=u=rwX,go=rX -C "$work" -cf - "$1" | gzip -9n > "$dist/$1.tar.gz"
+}
+
+# The source at this commit; everything below is built from it, without git.
+git archive --format=tar --prefix="$name/" HEAD | tar -x -C "$work"
+pack "$name"
+source=$work/$name
+
+# The Debian package, built by debhelper from the source.
+(cd "$source" && DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -b -us -uc >"$work/deb.log" 2>&1) ||
+  { cat "$work/deb.log"; exit 1; }
+cp "$work/quabel_$version-1_amd64.deb" "$dist/"
+
+# A static, position-independent executable for any x86-64 Linux.
+cmake -S "$source" -B "$work/static" -DCMAKE_BUILD_TYPE=Release -DQUABEL_STATIC_PIE=ON \
+  -DQUABEL_RECORD_SWITCHES=OFF >/dev/null
+cmake --build "$work/static" -j "$jobs" >/dev/null
+linux=$name-linux-x86_64
+mkdir "$work/$linux"
+strip --remove-section=.comment -o "$work/$linux/quabel" "$work/static/quabel"
+cp "$source/doc/quabel.1" "$source/README.md" "$source/LICENSE" "$work/$linux/"
+pack "$linux"
+
+# The Windows executable, cross-built with MinGW-w64.
+cmake -S "$source" -B "$work/windows" -DCMAKE_TOOLCHAIN_FILE="$source/cmake/mingw-w64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$work/windows" -j "$jobs" >/dev/null
+windows=$name-windows-x86_64
+mkdir "$work/$windows"
+x86_64-w64-mingw32-strip -o "$work/$windows/quabel.exe" "$work/windows/quabel.exe"
+cp "$source/README.md" "$source/LICENSE" "$work/$windows/"
+chmod 0644 "$work/$windows"/*
+chmod 0755 "$work/$windows/quabel.exe"
+touch -d "@$SOURCE_DATE_EPOCH" "$work/$windows" "$work/$windows"/*
+(cd "$work" && printf '%s\n' "$windows/LICENSE" "$windows/README.md" "$windows/quabel.exe" |
+  zip -q -X -D -9 "$dist/$windows.zip" -@)
+
+cd "$dist"
+sha256sum "$name.tar.gz" "quabel_$version-1_amd64.deb" "$linux.tar.gz" "$windows.zip" > SHA256SUMS
+cat SHA256SUMS
