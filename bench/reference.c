@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The quabel authors
+//
+// SPDX-License-Identifier: MIT
+
 /* The floor for quabel's job: the same six lines through the same platform
  * calls, under the same contract, and nothing more. Standard output and
  * standard error unbuffered; processor faults caught on an alternate stack;

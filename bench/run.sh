@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: The quabel authors
+#
+# SPDX-License-Identifier: MIT
+
 # Measures quabel against the C reference, side by side in one run: the
 # instructions of the whole process (callgrind, deterministic), wall time
 # (hyperfine, medians of 300 runs, interleaved) and peak resident memory (/usr/bin/time,

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The quabel authors
+#
+# SPDX-License-Identifier: MIT
+
 # Cross-building for 64-bit Windows with the MinGW-w64 toolchain; the tests
 # run the executables under Wine.
 set(CMAKE_SYSTEM_NAME Windows)

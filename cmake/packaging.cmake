@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The quabel authors
+#
+# SPDX-License-Identifier: MIT
+
 # Installation and the Debian package: the program and its manual page.
 include(GNUInstallDirs)
 install(TARGETS quabel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

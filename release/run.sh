@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: The quabel authors
+#
+# SPDX-License-Identifier: MIT
+
 # Builds the release into dist/: the Debian package, a static executable for
 # any x86-64 Linux, the Windows executable, the source archive, and their
 # SHA256SUMS. Every artifact is reproducible: timestamps come from

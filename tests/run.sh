@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: The quabel authors
+#
+# SPDX-License-Identifier: MIT
+
 # Builds the program and runs every test: the g++ release build, clang, the
 # sanitizers, the Windows build under Wine, and the source checks. Installs
 # with apt-get what is missing. Usage: bash tests/run.sh

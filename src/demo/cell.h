@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The quabel authors
+//
+// SPDX-License-Identifier: MIT
+
 // The cell: one element of a singly linked list of integers on the heap.
 #pragma once
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The quabel authors
+//
+// SPDX-License-Identifier: MIT
+
 // The main procedure: a list of 37 and 27 is built and written, 4 is appended
 // behind the tail found by the first walk, and the three-cell list is written.
 #include "demo/quabel.h"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The quabel authors
+//
+// SPDX-License-Identifier: MIT
+
 // The main procedure: builds a list of three cells and writes it out.
 #pragma once
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The quabel authors
+//
+// SPDX-License-Identifier: MIT
+
 // Raising a failure and the last-chance report. A failure goes straight to the
 // report: no operation handles one, so there is nothing to unwind through.
 #include "frame/failure.h"

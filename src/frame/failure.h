@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The quabel authors
+//
+// SPDX-License-Identifier: MIT
+
 // Failures: the program's named errors, raising one, and the report that ends
 // the process when one reaches the frame. Nothing here touches the heap.
 #pragma once

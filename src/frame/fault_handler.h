@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The quabel authors
+//
+// SPDX-License-Identifier: MIT
+
 // The fault handler: turns a processor fault into a failure, reported like
 // any other. Each platform has its own installation.
 #pragma once

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The quabel authors
+//
+// SPDX-License-Identifier: MIT
+
 // The fault handler on POSIX platforms: signal handlers on an alternate stack
 // of static storage, so that a stack overflow is reported too.
 #include <csignal>

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The quabel authors
+//
+// SPDX-License-Identifier: MIT
+
 // The fault handler on Windows: the least the C run-time offers, signal
 // handlers for the arithmetic, memory and instruction faults. There is no
 // SIGPIPE: a write to a closed pipe simply fails there.

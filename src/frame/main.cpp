@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The quabel authors
+//
+// SPDX-License-Identifier: MIT
+
 // The process entry: start-up, the main procedure once, shut-down, exit status.
 // Arguments and environment are accepted and never consulted.
 #include <cstdint>

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The quabel authors
+//
+// SPDX-License-Identifier: MIT
+
 // The once-only shut-down: ends an unfinished last line of each output file.
 #include "frame/shut_down.h"
 

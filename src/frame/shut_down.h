@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The quabel authors
+//
+// SPDX-License-Identifier: MIT
+
 // The frame's once-only shut-down.
 #pragma once
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The quabel authors
+//
+// SPDX-License-Identifier: MIT
+
 // The start-up, in its fixed order: fault handler, records, buffering.
 #include "frame/start_up.h"
 

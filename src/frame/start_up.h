@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The quabel authors
+//
+// SPDX-License-Identifier: MIT
+
 // The frame's start-up: everything that happens before the main procedure.
 #pragma once
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The quabel authors
+//
+// SPDX-License-Identifier: MIT
+
 // The output operations on text file records and their two checks: one for
 // a whole write, one for a lone line end.
 #include "frame/text_file.h"

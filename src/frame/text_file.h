@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The quabel authors
+//
+// SPDX-License-Identifier: MIT
+
 // Text file records: a platform stream and the column at which its next
 // character goes, with the output operations that keep the column right.
 // Each operation hands its characters to the platform in one call.

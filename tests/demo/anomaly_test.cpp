@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The quabel authors
+//
+// SPDX-License-Identifier: MIT
+
 // Anomalies in the demonstration: injected through the seamed build (every
 // cell creation refused, and every write to standard output refused once and
 // from then on, with nothing or part of it taken), and made by real platforms

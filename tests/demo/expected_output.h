@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The quabel authors
+//
+// SPDX-License-Identifier: MIT
+
 // What a normal run writes, typed out by hand from the program's description:
 // the six lines whole, and the thirteen writes that make them up.
 #pragma once

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The quabel authors
+//
+// SPDX-License-Identifier: MIT
+
 // The normal run of the built program: its exact bytes, its calls on standard
 // output, and its indifference to arguments, environment and standard input.
 #include <gtest/gtest.h>

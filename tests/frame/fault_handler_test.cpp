@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The quabel authors
+//
+// SPDX-License-Identifier: MIT
+
 // The fault handler: processor faults in a stand-in main procedure, each
 // after part of a line, turned into the one report and exit status 1.
 #include <gtest/gtest.h>

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The quabel authors
+//
+// SPDX-License-Identifier: MIT
+
 // Test-only program: the real frame with a stand-in main procedure that
 // writes part of a line and then faults as QUABEL_PROBE says.
 #include <csignal>

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The quabel authors
+//
+// SPDX-License-Identifier: MIT
+
 // Test-only program, compiled with the shipped program's own options: a copy
 // into a heap block whose size is known only at run time. Level 3
 // fortification checks it (the program then calls __memcpy_chk); level 2

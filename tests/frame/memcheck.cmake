@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The quabel authors
+#
+# SPDX-License-Identifier: MIT
+
 # Runs a program under valgrind's memcheck and fails on any error it finds,
 # leaks included (but for the cells, which live until the process ends).
 # Usage: cmake -DVALGRIND=valgrind -DPROGRAM=... -DCASE=normal|full_device|heap_exhausted

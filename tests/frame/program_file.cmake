@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The quabel authors
+#
+# SPDX-License-Identifier: MIT
+
 # Reads the shipped executable: the C library must be its only run-time
 # library, none of the test-only seams or probes may be in it, and an
 # optimised build must be hardened.

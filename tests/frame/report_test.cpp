@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The quabel authors
+//
+// SPDX-License-Identifier: MIT
+
 // The last-chance report, seen from outside: its exact form, the cut of a
 // long message, no heap from raise to exit, and real refusals of the
 // platform on the shipped program.

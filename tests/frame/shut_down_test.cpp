@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The quabel authors
+//
+// SPDX-License-Identifier: MIT
+
 // The once-only shut-down. Each case runs in a fresh child process, since the
 // shut-down does its work only once per process.
 #include <gtest/gtest.h>

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The quabel authors
+//
+// SPDX-License-Identifier: MIT
+
 // The output records: the integer field, the column, and refused writes.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The quabel authors
+#
+# SPDX-License-Identifier: MIT
+
 # Runs the Windows build under its emulator and checks the bytes of the
 # platform's text mode: every line end as carriage return and line feed.
 # Usage: cmake -DEMULATOR=wine -DPROGRAM=quabel.exe -DCASE=normal|full|divide|null|trap

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: The quabel authors
+#
+# SPDX-License-Identifier: MIT
+
 # Mutation run: puts each fault of mutants.tsv into a copy of the tree, one at
 # a time, builds the preset the entry names and runs its tests. A mutant is
 # killed when a test fails, survives when every test passes, and did not
@@ -10,16 +15,20 @@
 #        text or note contain the pattern)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-source=$PWD
 table=tests/mutation/mutants.tsv
 filter=${1:-}
 jobs=$(nproc 2>/dev/null || echo 2)
 
-# The copy: the files git knows, as they are in the working tree.
+# Two copies of the files git knows, as they are in the working tree: one to
+# build with faults, one untouched, from which each fault is undone. The
+# working tree itself may change while the run goes on.
 work=$(mktemp -d /tmp/quabel-mutation-XXXXXX)
 trap 'rm -rf "$work"' EXIT
-git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$work"
-cd "$work"
+mkdir "$work/tree" "$work/pristine"
+git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$work/pristine"
+cp -a "$work/pristine/." "$work/tree"
+source=$work/pristine
+cd "$work/tree"
 
 # Occurrences of the text in a file of the untouched source.
 occurrences() {

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: The quabel authors
+#
+# SPDX-License-Identifier: MIT
+
 # Builds the Debian package in a build folder, lists it, installs it (with
 # apt-get as root, else by extracting it), runs the installed program and
 # removes the package again. Usage: debian_package.sh build-dir expected-output-file

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: The quabel authors
+#
+# SPDX-License-Identifier: MIT
+
 # cmake --install puts the program and its manual page under the prefix, and
 # the installed program writes the expected bytes.
 # Usage: install.sh build-dir expected-output-file

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: The quabel authors
+#
+# SPDX-License-Identifier: MIT
+
 # The manual page renders without a single warning and has its sections.
 # Usage: man_page.sh path/to/quabel.1
 set -euo pipefail

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The quabel authors
+//
+// SPDX-License-Identifier: MIT
+
 // The failure stand-in: raise_failure jumps back to the innermost
 // catch_failure. The code between holds nothing that needs destroying.
 #include "failure_double.h"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The quabel authors
+//
+// SPDX-License-Identifier: MIT
+
 // A stand-in for the frame's failure path, for tests of the output records:
 // a raised failure is recorded and control comes back to the test.
 #pragma once

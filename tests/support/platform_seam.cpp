@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The quabel authors
+//
+// SPDX-License-Identifier: MIT
+
 // Test-only link seam: linked with --wrap for fwrite, fputc, malloc and the
 // start-up's setvbuf, sigaltstack and sigaction, the program's own calls of
 // those come here first. Each write can be logged, and a chosen write to

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The quabel authors
+//
+// SPDX-License-Identifier: MIT
+
 // Child processes for the tests: fork, standard files, exec, wait.
 #include "run.h"
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The quabel authors
+//
+// SPDX-License-Identifier: MIT
+
 // Runs a built program as a child process, with its standard files set up as
 // a test asks, and collects what it wrote and how it ended.
 #pragma once

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The quabel authors
+//
+// SPDX-License-Identifier: MIT
+
 // An unbuffered stream on a fresh temporary file, read back by its path.
 #pragma once
 
