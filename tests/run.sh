@@ -4,13 +4,16 @@
 #
 # SPDX-License-Identifier: MIT
 
-# Builds the program and runs every test: the g++ release build, clang, the
-# sanitizers, the Windows build under Wine, and the source checks. Installs
-# with apt-get what is missing. Usage: bash tests/run.sh
+# Builds the program and runs every test: the g++ release build, the source
+# checks, the release and its checks, clang, the sanitizers, and the Windows
+# build under Wine. Installs with apt-get what is missing. Prints a line for
+# each stage with its time, and last a line that counts every test and check.
+# Usage: bash tests/run.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc 2>/dev/null || echo 2)
+begun=$(date +%s)
 
 # Tool, then the Debian package that brings it.
 missing=()
@@ -26,7 +29,12 @@ clang-format clang-format
 cppcheck cppcheck
 valgrind valgrind
 groff groff-base
-dpkg-shlibdeps dpkg-dev
+dpkg-buildpackage dpkg-dev
+dh debhelper
+lintian lintian
+reuse reuse
+zip zip
+unzip unzip
 file file
 x86_64-w64-mingw32-g++-win32 g++-mingw-w64-x86-64
 wine wine
@@ -38,32 +46,74 @@ if [ ${#missing[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo=sudo
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" \
+    >/dev/null 2>&1
+  echo "== installing: $(( $(date +%s) - begun )) s"
 fi
 
-run_preset() {
+passed=0 failed=0 skipped=0
+# The closing line counts every test of every preset and every check.
+summary() {
+  echo "== all stages: $(( $(date +%s) - begun )) s"
+  echo "$passed passed, $failed failed, $skipped skipped"
+}
+trap '[ "$failed" -gt 0 ] || failed=1; summary' ERR
+
+stage_begun=0
+stage() {
+  stage_begun=$(date +%s)
   echo "== $1"
+}
+stage_done() {
+  echo "== $1: $(( $(date +%s) - stage_begun )) s"
+}
+
+# One check passed.
+check() {
+  "$@"
+  passed=$((passed + 1))
+}
+
+run_preset() {
+  stage "$1"
   cmake --preset "$1" >/dev/null
-  cmake --build --preset "$1" -j "$jobs"
-  ctest --preset "$1" -j "$jobs"
-  # A skipped test says why.
+  cmake --build --preset "$1" -j "$jobs" >"build-$1/build.log" 2>&1 || { cat "build-$1/build.log"; false; }
+  local status=0
+  ctest --preset "$1" -j "$jobs" --output-on-failure >"build-$1/ctest.log" 2>&1 || status=$?
+  # The whole log where a test failed; the skipped tests with their reasons;
+  # the count.
+  [ "$status" -eq 0 ] || cat "build-$1/ctest.log"
   grep -h -A1 ': Skipped$' "build-$1/Testing/Temporary/LastTest.log" 2>/dev/null | grep -v -e '^--$' || true
+  local total fails skips
+  total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "build-$1/ctest.log")
+  fails=$(sed -n 's/.*, \([0-9]*\) tests failed out of.*/\1/p' "build-$1/ctest.log")
+  skips=$(sed -n '/The following tests did not run:/,/^$/p' "build-$1/ctest.log" | grep -c '(Skipped)' || true)
+  echo "$1: $((total - fails - skips)) passed, $fails failed, $skips skipped of $total"
+  passed=$((passed + total - fails - skips)) failed=$((failed + fails)) skipped=$((skipped + skips))
+  stage_done "$1"
+  return "$status"
 }
 
 run_preset default
 
-echo "== source checks"
-sources=$(git ls-files '*.cpp' '*.h')
-clang-format --dry-run --Werror $sources
-clang-tidy -p build-default --quiet $(git ls-files 'src/*.cpp' 'tests/*.cpp' | grep -v _windows) 2>&1 |
-  { ! grep -E 'warning:|error:'; }
-cppcheck --enable=warning,style,performance,portability --std=c++20 --error-exitcode=1 --inline-suppr \
+stage "source checks"
+sources=$(git ls-files '*.cpp' '*.h' '*.c')
+check clang-format --dry-run --Werror $sources
+# clang-tidy a file at a time, on every core.
+check bash -c 'git ls-files "src/*.cpp" "tests/*.cpp" | grep -v _windows |
+  xargs -P "$1" -n 1 clang-tidy -p build-default --quiet 2>&1 | { ! grep -E -A3 "warning:|error:"; }' _ "$jobs"
+check cppcheck --enable=warning,style,performance,portability --std=c++20 --error-exitcode=1 --inline-suppr \
   --suppress=missingIncludeSystem --suppress=useStlAlgorithm --library=googletest -I src --quiet src tests
 echo "clang-format, clang-tidy and cppcheck: clean"
+stage_done "source checks"
 
-echo "== Debian package"
-bash tests/package/debian_package.sh build-default tests/demo/expected_output.txt
+stage "release"
+bash release/run.sh >/dev/null
+check bash tests/package/release.sh dist tests/demo/expected_output.txt build-release-check
+stage_done "release"
 
 run_preset clang
 run_preset asan
 run_preset mingw
+trap - ERR
+summary
