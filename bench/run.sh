@@ -5,7 +5,8 @@
 # SPDX-License-Identifier: MIT
 
 # Measures quabel against the C reference, side by side in one run: the
-# instructions of the whole process (callgrind, deterministic), wall time
+# instructions of the whole process (callgrind, deterministic; dynamically
+# linked and static, as released), wall time
 # (hyperfine, medians of 300 runs, interleaved) and peak resident memory (/usr/bin/time,
 # median of 50 runs). Prints each figure, the ratio quabel/reference and
 # whether it is within its target. Usage: bash bench/run.sh
@@ -23,12 +24,16 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-build=build-bench
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUABEL_TESTS=OFF -DQUABEL_BENCH=ON >/dev/null
-cmake --build "$build" -j "$(nproc)" --target quabel quabel_reference >/dev/null
-quabel=$build/quabel
-reference=$build/quabel_reference
-cmp -s <("$quabel") <("$reference") || { echo "the two programs differ in output" >&2; exit 1; }
+# The dynamic pair, and the static pair of the release's static executable.
+for linking in dynamic static; do
+  cmake -S . -B "build-bench-$linking" -DCMAKE_BUILD_TYPE=Release -DQUABEL_TESTS=OFF -DQUABEL_BENCH=ON \
+    -DQUABEL_STATIC_PIE="$([ "$linking" = static ] && echo ON || echo OFF)" >/dev/null
+  cmake --build "build-bench-$linking" -j "$(nproc)" --target quabel quabel_reference >/dev/null
+  cmp -s <("build-bench-$linking/quabel") <("build-bench-$linking/quabel_reference") ||
+    { echo "the two $linking programs differ in output" >&2; exit 1; }
+done
+quabel=build-bench-dynamic/quabel
+reference=build-bench-dynamic/quabel_reference
 
 instructions() {
   valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" 2>&1 >/dev/null |
@@ -72,6 +77,8 @@ row() {  # name, quabel, reference, unit, target ratio
 
 q_ins=$(instructions "$quabel")
 r_ins=$(instructions "$reference")
+q_static=$(instructions build-bench-static/quabel)
+r_static=$(instructions build-bench-static/quabel_reference)
 mapfile -t medians < <(wall_medians)
 q_wall=${medians[0]}
 r_wall=${medians[1]}
@@ -80,5 +87,6 @@ r_rss=$(peak_kib "$reference")
 
 printf "%-22s %14s %14s %-4s %6s\n" "" quabel reference "" ratio
 row "instructions" "$q_ins" "$r_ins" "" 1.02
+row "instructions, static" "$q_static" "$r_static" "" 1.03
 row "wall time, median" "$q_wall" "$r_wall" "us" 1.10
 row "peak resident memory" "$q_rss" "$r_rss" "KiB" 1.10

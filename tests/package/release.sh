@@ -23,9 +23,12 @@ work=$(realpath "$work")
 echo "release: SHA256SUMS verified"
 
 deb=$(ls "$dist"/quabel_*_amd64.deb)
-tags=$(lintian --pedantic -I -E "$deb" 2>&1) || true
-if [ -n "$tags" ]; then
-  echo "lintian:"; echo "$tags"; exit 1
+# Tags go to standard output; standard error has only lintian's own notes,
+# such as its advice against running as root.
+status=0
+tags=$(lintian --pedantic -I -E "$deb" 2>"$work/lintian.err") || status=$?
+if [ -n "$tags" ] || [ "$status" -gt 1 ]; then
+  echo "lintian (status $status):"; echo "$tags"; cat "$work/lintian.err"; exit 1
 fi
 echo "release: lintian --pedantic -I -E prints no tag"
 
@@ -35,7 +38,7 @@ apt-get install --simulate --quiet=2 "$deb" >/dev/null
 echo "release: the packaged program writes the expected bytes; apt resolves its dependencies"
 if [ "${CI:-}" = true ] && [ "$(id -u)" -eq 0 ] && ! dpkg -s quabel >/dev/null 2>&1; then
   trap 'DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq quabel >/dev/null 2>&1 || true' EXIT
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null 2>&1
   /usr/bin/quabel | cmp - "$expected"
   echo "release: installed with apt-get in CI, /usr/bin/quabel ran as expected"
 fi
