@@ -35,6 +35,8 @@ TEST(FaultHandler, FaultsBecomeReportedFailures) {
         {"float", "\nraised CONSTRAINT_ERROR : arithmetic fault\n"},
         {"null", "\nraised STORAGE_ERROR : memory access fault\n"},
         {"recurse", "\nraised STORAGE_ERROR : stack overflow\n"},
+        // The fault comes below the stack pointer, where a call stores.
+        {"calls", "\nraised STORAGE_ERROR : stack overflow\n"},
         // The fault comes 16 KiB above the stack pointer, not at it.
         {"large-frames", "\nraised STORAGE_ERROR : stack overflow\n"},
         {"bus", "\nraised STORAGE_ERROR : bus error\n"},

@@ -32,6 +32,14 @@ int descend(int depth) {
     return descend(depth + 1) + frame[0];
 }
 
+// Frames that hold nothing but what the call itself puts there: the fault
+// comes where the call stores below the stack pointer.
+int descend_by_calls(int depth) {
+    if (!forever)
+        return depth;
+    return descend_by_calls(depth + 1) + zero;
+}
+
 void illegal_instruction() {
 #if defined(__x86_64__) || defined(__i386__)
     asm volatile("ud2");
@@ -117,6 +125,8 @@ void quabel() {
         *nowhere = 1;
     if (std::strcmp(probe, "recurse") == 0)
         zero = descend(0);
+    if (std::strcmp(probe, "calls") == 0)
+        zero = descend_by_calls(0);
     if (std::strcmp(probe, "trap") == 0)
         illegal_instruction();
 #ifndef _WIN32

@@ -11,8 +11,8 @@
 # anyone can observe) are listed with their reason and not run; entries whose
 # text is no longer in the code are stale. Prints a line a mutant, then the
 # score, and exits 1 when a mutant survived or an entry is stale.
-# Usage: bash tests/mutation/run.sh [pattern]   (only entries whose file,
-#        text or note contain the pattern)
+# Usage: bash tests/mutation/run.sh [regex]   (only entries whose file, text
+#        or note match the extended regular expression)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 table=tests/mutation/mutants.tsv
@@ -59,7 +59,7 @@ while IFS= read -r line; do
   text=${line%%"$tab"*}; line=${line#*"$tab"}
   replacement=${line%%"$tab"*}; note=${line#*"$tab"}
   number=$((number + 1))
-  if [ -n "$filter" ] && [[ "$file$text$note" != *"$filter"* ]]; then
+  if [ -n "$filter" ] && ! [[ "$file $text $note" =~ $filter ]]; then
     continue
   fi
   text=${text//\{NL\}/$'\n'}
