@@ -9,7 +9,7 @@
 # build under Wine. Installs with apt-get what is missing. Prints a line for
 # each stage with its time, and last a line that counts every test and check.
 # Usage: bash tests/run.sh
-set -euo pipefail
+set -Eeuo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc 2>/dev/null || echo 2)

@@ -54,9 +54,9 @@ void illegal_instruction() {
 
 // Frames of 40 KiB, each written from its top down a page at a time, as a
 // large local often is: the fault comes 16 KiB above the stack pointer.
-constexpr std::size_t large_frame_size = 40 * 1024;
-constexpr std::size_t stack_size = 64 * 1024;
-constexpr std::size_t guard_size = 64 * 1024;
+constexpr std::size_t large_frame_size = std::size_t{40} * 1024;
+constexpr std::size_t stack_size = std::size_t{64} * 1024;
+constexpr std::size_t guard_size = std::size_t{64} * 1024;
 
 int descend_in_large_frames(int depth) {
     volatile char frame[large_frame_size];

@@ -17,8 +17,8 @@
 //   QUABEL_SEAM_FAIL_SETUP=f:n    refuse the n-th call of f (setvbuf,
 //                                 sigaltstack or sigaction)
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
