@@ -5,8 +5,8 @@
 # SPDX-License-Identifier: MIT
 
 # Builds the program and runs every test: the g++ release build, the source
-# checks, the release and its checks, clang, the sanitizers, and the Windows
-# build under Wine. Installs with apt-get what is missing. Prints a line for
+# checks, the release and its checks, clang, the sanitizers, the Windows
+# build under Wine, and the i686 and aarch64 builds under qemu-user. Installs with apt-get what is missing. Prints a line for
 # each stage with its time, and last a line that counts every test and check.
 # Usage: bash tests/run.sh
 set -Eeuo pipefail
@@ -15,41 +15,68 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
 begun=$(date +%s)
 
-# Tool, then the Debian package that brings it.
-missing=()
-while read -r tool package; do
-  command -v "$tool" >/dev/null 2>&1 || missing+=("$package")
-done <<'TOOLS'
+# What the stages need, in groups installed one after the other: a tool (or
+# file) and the Debian package that brings it.
+install_group() {
+  local group=$1 missing=() tool package
+  while read -r tool package; do
+    [ -n "$tool" ] || continue
+    if [[ "$tool" == /* ]]; then
+      [ -e "$tool" ] || missing+=("$package")
+    else
+      command -v "$tool" >/dev/null 2>&1 || missing+=("$package")
+    fi
+  done
+  [ ${#missing[@]} -gt 0 ] || return 0
+  local started sudo=""
+  started=$(date +%s)
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  echo "== installing $group: ${missing[*]}"
+  if [ -z "${apt_updated:-}" ]; then
+    $sudo apt-get update -qq >/dev/null
+    apt_updated=1
+  fi
+  # apt's and debconf's chatter is shown only if the install fails.
+  local log
+  log=$(mktemp)
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" \
+    >"$log" 2>&1 || { cat "$log"; exit 1; }
+  rm -f "$log"
+  echo "== installing $group: $(( $(date +%s) - started )) s"
+}
+install_group "the compilers and checkers" <<'TOOLS'
 g++ g++
 cmake cmake
 readelf binutils
+/usr/include/gtest/gtest.h libgtest-dev
 clang++ clang
 clang-tidy clang-tidy
 clang-format clang-format
 cppcheck cppcheck
 valgrind valgrind
 groff groff-base
+file file
+TOOLS
+install_group "the release tools" <<'TOOLS'
 dpkg-buildpackage dpkg-dev
 dh debhelper
 lintian lintian
 reuse reuse
 zip zip
 unzip unzip
-file file
+TOOLS
+install_group "MinGW-w64 and Wine" <<'TOOLS'
 x86_64-w64-mingw32-g++-win32 g++-mingw-w64-x86-64
 wine wine
+/usr/lib/wine/wine64 wine64
 TOOLS
-[ -x /usr/lib/wine/wine64 ] || command -v wine64 >/dev/null 2>&1 || missing+=(wine64)
-[ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "== installing ${missing[*]}"
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" \
-    >/dev/null 2>&1
-  echo "== installing: $(( $(date +%s) - begun )) s"
-fi
+install_group "the cross compilers and qemu-user" <<'TOOLS'
+i686-linux-gnu-g++ g++-i686-linux-gnu
+aarch64-linux-gnu-g++ g++-aarch64-linux-gnu
+qemu-i386 qemu-user
+qemu-aarch64 qemu-user
+/usr/src/googletest/CMakeLists.txt googletest
+TOOLS
 
 passed=0 failed=0 skipped=0
 # The closing line counts every test of every preset and every check.
@@ -115,5 +142,7 @@ stage_done "release"
 run_preset clang
 run_preset asan
 run_preset mingw
+run_preset i686
+run_preset aarch64
 trap - ERR
 summary

@@ -104,8 +104,8 @@ TEST(RefusedWrite, ReportIsWrittenCharacterByCharacterAfterTheShutDown) {
     EXPECT_EQ(calls[5], "fputc stdout [\\n] ok");
     std::vector<std::string> expected(calls.begin(), calls.begin() + 6);
     for (const char c : run.err)
-        expected.push_back(c == '\n' ? "fputc stderr [\\n] ok"
-                                     : "fputc stderr [" + std::string(1, c) + "] ok");
+        expected.push_back(
+            std::string("fputc stderr [").append(c == '\n' ? "\\n" : std::string(1, c)).append("] ok"));
     EXPECT_EQ(calls, expected);
     EXPECT_EQ(run.err, report(device_error, whole_write_location()));
 }
@@ -143,7 +143,7 @@ void PrintTo(const refusal& r, std::ostream* os) {
 
 class RefusedWrite : public testing::TestWithParam<refusal> {};
 
-TEST_P(RefusedWrite, LosesNothingAndReportsOnce) {
+TEST_P(RefusedWrite, LosesNothingReportsOnce) {
     const refusal r = GetParam();
     const expected_write& refused = expected_writes[r.write - 1];
     std::vector<std::string> env{"QUABEL_SEAM_FAIL_WRITE=" + std::to_string(r.write),
@@ -191,7 +191,7 @@ std::vector<refusal> every_refusal() {
     return all;
 }
 
-INSTANTIATE_TEST_SUITE_P(EachOfTheThirteenWrites, RefusedWrite, testing::ValuesIn(every_refusal()),
+INSTANTIATE_TEST_SUITE_P(Each, RefusedWrite, testing::ValuesIn(every_refusal()),
                          [](const testing::TestParamInfo<refusal>& info) {
                              const refusal& r = info.param;
                              return "write" + std::to_string(r.write) +

@@ -30,7 +30,9 @@ TEST(FaultHandler, FaultsBecomeReportedFailures) {
         const char* fault;
         const char* report;
     } cases[] = {
+#ifndef __aarch64__  // an integer division by zero does not trap there: it gives 0
         {"divide", "\nraised CONSTRAINT_ERROR : divide by zero\n"},
+#endif
         {"overflow", "\nraised CONSTRAINT_ERROR : arithmetic overflow\n"},
         {"float", "\nraised CONSTRAINT_ERROR : arithmetic fault\n"},
         {"null", "\nraised STORAGE_ERROR : memory access fault\n"},

@@ -5,8 +5,8 @@
 # Reads the shipped executable: the C library must be its only run-time
 # library, none of the test-only seams or probes may be in it, and an
 # optimised build must be hardened.
-# Usage: cmake -DPROGRAM=path/to/quabel [-DHARDENED=ON -DCF_PROTECTION=ON -DFORTIFY_PROBE=path]
-#          -P program_file.cmake
+# Usage: cmake -DPROGRAM=path/to/quabel [-DHARDENED=ON -DCF_PROTECTION=ON -DBRANCH_PROTECTION=ON
+#          -DOBJDUMP=objdump -DFORTIFY_PROBE=path] -P program_file.cmake
 function(read_elf what)
   execute_process(COMMAND readelf ${ARGN} --wide ${PROGRAM} OUTPUT_VARIABLE text RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
@@ -23,8 +23,16 @@ endfunction()
 
 read_elf(dynamic --dynamic)
 string(REGEX MATCHALL "Shared library: \\[[^]]*\\]" needed "${dynamic}")
-if(NOT needed STREQUAL "Shared library: [libc.so.6]")
+# On some processors the program names the C library's loader too, which
+# holds the stack protector's guard there.
+list(FILTER needed EXCLUDE REGEX "\\[ld-linux[^]]*\\]")
+# A static program needs none at all.
+read_elf(segments --program-headers)
+string(REGEX MATCH "INTERP" interpreter "${segments}")
+if(interpreter AND NOT needed STREQUAL "Shared library: [libc.so.6]")
   set(faults "${faults}\n  needed libraries are '${needed}', not the C library alone")
+elseif(NOT interpreter AND needed)
+  set(faults "${faults}\n  a static program that needs libraries: '${needed}'")
 endif()
 
 read_elf(symbols --syms)
@@ -36,7 +44,6 @@ endif()
 
 if(HARDENED)
   read_elf(header --file-header)
-  read_elf(segments --program-headers)
   read_elf(switches --string-dump=.GCC.command.line)
   string(REGEX MATCH "Type:[ ]+DYN" pie "${header}")
   string(REGEX MATCH "FLAGS_1\\)[^\n]*PIE" pie_flag "${dynamic}")
@@ -50,7 +57,7 @@ if(HARDENED)
   # only its own switches, and the probe shows what the define did.
   string(REGEX MATCH "-D ?_FORTIFY_SOURCE=3" fortify "${switches}")
   if(NOT fortify)
-    execute_process(COMMAND readelf --dyn-syms --wide ${FORTIFY_PROBE} OUTPUT_VARIABLE probe_symbols)
+    execute_process(COMMAND readelf --syms --wide ${FORTIFY_PROBE} OUTPUT_VARIABLE probe_symbols)
     string(REGEX MATCH "__memcpy_chk" fortify "${probe_symbols}")
   endif()
   string(REGEX MATCH "-O[123s]" optimised "${switches}")
@@ -64,15 +71,28 @@ if(HARDENED)
   require(clash "-fstack-clash-protection")
   require(fortify "fortification at level 3 (a run-time-sized copy checked, in ${FORTIFY_PROBE})")
   require(optimised "optimisation, which fortification needs")
+  # The C library's start files carry no marking of these protections here,
+  # so the linker leaves the program's property note without them; the
+  # marks are in its code all the same.
+  if(CF_PROTECTION OR BRANCH_PROTECTION)
+    execute_process(COMMAND ${OBJDUMP} --disassemble=main ${PROGRAM} OUTPUT_VARIABLE main_code)
+    execute_process(COMMAND ${OBJDUMP} --disassemble ${PROGRAM} OUTPUT_VARIABLE code)
+  endif()
   if(CF_PROTECTION)
     string(REGEX MATCH "-fcf-protection" cf "${switches}")
-    # The C library's start files carry no such marking here, so the linker
-    # leaves the program's properties unmarked; the branch targets are in
-    # its code all the same.
-    execute_process(COMMAND objdump --disassemble=main ${PROGRAM} OUTPUT_VARIABLE main_code)
-    string(REGEX MATCH "endbr64" branch_target "${main_code}")
+    string(REGEX MATCH "endbr(64|32)" branch_target "${main_code}")
     require(cf "-fcf-protection")
-    require(branch_target "indirect-branch target marks (endbr64) in the code")
+    require(branch_target "indirect-branch target marks (endbr64 or endbr32) in the code")
+  endif()
+  if(BRANCH_PROTECTION)
+    string(REGEX MATCH "-mbranch-protection=standard" bp "${switches}")
+    # main signs its return address; paciasp is a landing pad as well, and
+    # a function called through a pointer that saves nothing starts with bti.
+    string(REGEX MATCH "paciasp.*autiasp" pac "${main_code}")
+    string(REGEX MATCH "bti[ \t]+c" bti "${code}")
+    require(bp "-mbranch-protection=standard")
+    require(pac "return address signing in main (paciasp, autiasp)")
+    require(bti "branch target identification (bti c) in the code")
   endif()
 endif()
 

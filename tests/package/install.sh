@@ -6,14 +6,15 @@
 
 # cmake --install puts the program and its manual page under the prefix, and
 # the installed program writes the expected bytes.
-# Usage: install.sh build-dir expected-output-file
+# Usage: install.sh build-dir expected-output-file [emulator...]
 set -euo pipefail
 build=$1
 expected=$2
+shift 2  # what remains runs the target's programs, where the host cannot
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 installed=$(cd "$prefix" && find . -type f | sort | tr '\n' ' ')
 [ "$installed" = "./bin/quabel ./share/man/man1/quabel.1 " ] || { echo "installed: $installed"; exit 1; }
-"$prefix/bin/quabel" | cmp - "$expected"
+"$@" "$prefix/bin/quabel" | cmp - "$expected"
 echo "install: bin/quabel and share/man/man1/quabel.1; output as expected"

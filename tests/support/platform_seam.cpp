@@ -13,7 +13,7 @@
 //   QUABEL_SEAM_TAKE=k            a refused fwrite first hands its first k
 //                                 characters on, as a platform that takes part
 //                                 of a write does, and returns k
-//   QUABEL_SEAM_FAIL_ALLOC=n      refuse the n-th allocation
+//   QUABEL_SEAM_FAIL_ALLOC=n      refuse the program's n-th allocation
 //   QUABEL_SEAM_FAIL_SETUP=f:n    refuse the n-th call of f (setvbuf,
 //                                 sigaltstack or sigaction)
 #include <fcntl.h>
@@ -50,6 +50,9 @@ struct seam_plan {
 seam_plan plan;
 long writes = 0;
 long allocations = 0;
+// Set by the program's first start-up call. A statically linked C library
+// allocates for itself before main; only the program's allocations count.
+bool started = false;
 
 long number(const char* name) {
     const char* text = std::getenv(name);
@@ -136,6 +139,8 @@ extern "C" int __wrap_fputc(int c, std::FILE* stream) {
 }
 
 extern "C" void* __wrap_malloc(std::size_t size) {
+    if (!started)
+        return __real_malloc(size);
     const long n = ++allocations;
     return n == the_plan().fail_alloc ? nullptr : __real_malloc(size);
 }
@@ -144,6 +149,7 @@ namespace {
 
 // Counts a call of a start-up function and tells whether it is the one to refuse.
 bool refuse_setup(const char* function, long& calls) {
+    started = true;
     const long n = ++calls;
     const char* chosen = the_plan().fail_setup;
     const std::size_t length = std::strlen(function);

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <stdexcept>
 
 extern char**
@@ -165,7 +166,12 @@ run_result run_program(const std::string& path, const run_options& options) {
     sink_state out = prepare(options.out, options);
     sink_state err = prepare(options.err, options);
 
-    std::vector<std::string> args{path};
+    // Where the build has an emulator, it runs the program: its words come first.
+    std::vector<std::string> args;
+    std::istringstream emulator(QUABEL_EMULATOR);
+    for (std::string word; emulator >> word;)
+        args.push_back(word);
+    args.push_back(path);
     args.insert(args.end(), options.args.begin(), options.args.end());
     std::vector<std::string> env;
     if (options.inherit_env)
@@ -200,7 +206,7 @@ run_result run_program(const std::string& path, const run_options& options) {
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
                 _exit(126);
         }
-        execve(path.c_str(), argv.data(), envp.data());
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     drain(out);

@@ -39,6 +39,7 @@ struct run_result {
     int signal = 0;      // the signal that ended it, if one did
 };
 
+// Runs the program at path, through the build's emulator where it has one.
 run_result run_program(const std::string& path, const run_options& options = {});
 
 // Runs a program built with the platform seam, logging its calls of fwrite
