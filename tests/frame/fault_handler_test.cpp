@@ -30,9 +30,6 @@ TEST(FaultHandler, FaultsBecomeReportedFailures) {
         const char* fault;
         const char* report;
     } cases[] = {
-#ifndef __aarch64__  // an integer division by zero does not trap there: it gives 0
-        {"divide", "\nraised CONSTRAINT_ERROR : divide by zero\n"},
-#endif
         {"overflow", "\nraised CONSTRAINT_ERROR : arithmetic overflow\n"},
         {"float", "\nraised CONSTRAINT_ERROR : arithmetic fault\n"},
         {"null", "\nraised STORAGE_ERROR : memory access fault\n"},
@@ -53,6 +50,21 @@ TEST(FaultHandler, FaultsBecomeReportedFailures) {
         EXPECT_EQ(run.signal, 0);
         EXPECT_EQ(run.exit_code, 1);
     }
+}
+
+// An integer division by zero traps on x86; on aarch64 it does not: the
+// quotient is 0 and the probe goes on to end its line, with no fault.
+TEST(FaultHandler, IntegerDivisionByZero) {
+    const run_result run = run_program(FAULT_PROBE_EXE, {.env = {"QUABEL_PROBE=divide"}});
+    EXPECT_EQ(run.out, "partial\n");
+    EXPECT_EQ(run.signal, 0);
+#ifdef __aarch64__
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exit_code, 0);
+#else
+    EXPECT_EQ(run.err, "\nraised CONSTRAINT_ERROR : divide by zero\n");
+    EXPECT_EQ(run.exit_code, 1);
+#endif
 }
 
 // Standard output is unbuffered: the unfinished line is on it as soon as
