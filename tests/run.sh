@@ -105,12 +105,14 @@ run_preset() {
   stage "$1"
   cmake --preset "$1" >/dev/null
   cmake --build --preset "$1" -j "$jobs" >"build-$1/build.log" 2>&1 || { cat "build-$1/build.log"; false; }
+  echo "$1: built in $(( $(date +%s) - stage_begun )) s; testing"
   local status=0
   ctest --preset "$1" -j "$jobs" --output-on-failure >"build-$1/ctest.log" 2>&1 || status=$?
   # The whole log where a test failed; the skipped tests with their reasons;
   # the count.
   [ "$status" -eq 0 ] || cat "build-$1/ctest.log"
   grep -h -A1 ': Skipped$' "build-$1/Testing/Temporary/LastTest.log" 2>/dev/null | grep -v -e '^--$' || true
+  grep -h '^skipped: ' "build-$1/Testing/Temporary/LastTest.log" 2>/dev/null || true
   local total fails skips
   total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "build-$1/ctest.log")
   fails=$(sed -n 's/.*, \([0-9]*\) tests failed out of.*/\1/p' "build-$1/ctest.log")
@@ -126,9 +128,17 @@ run_preset default
 stage "source checks"
 sources=$(git ls-files '*.cpp' '*.h' '*.c')
 check clang-format --dry-run --Werror $sources
-# clang-tidy a file at a time, on every core.
-check bash -c 'git ls-files "src/*.cpp" "tests/*.cpp" | grep -v _windows |
-  xargs -P "$1" -n 1 clang-tidy -p build-default --quiet 2>&1 | { ! grep -E -A3 "warning:|error:"; }' _ "$jobs"
+echo "clang-format: clean"
+# clang-tidy a file at a time, on every core; a line for each file checked.
+tidy_one() {
+  local findings
+  findings=$(clang-tidy -p build-default --quiet "$1" 2>&1 | grep -E -A3 'warning:|error:') || true
+  [ -z "$findings" ] || { echo "$findings"; return 1; }
+  echo "clang-tidy: $1"
+}
+export -f tidy_one
+check bash -c 'git ls-files "src/*.cpp" "tests/*.cpp" | grep -v _windows | xargs -P "$1" -I{} bash -c "tidy_one {}"' \
+  _ "$jobs"
 check cppcheck --enable=warning,style,performance,portability --std=c++20 --error-exitcode=1 --inline-suppr \
   --suppress=missingIncludeSystem --suppress=useStlAlgorithm --library=googletest -I src --quiet src tests
 echo "clang-format, clang-tidy and cppcheck: clean"
@@ -136,6 +146,7 @@ stage_done "source checks"
 
 stage "release"
 bash release/run.sh >/dev/null
+echo "release: built in $(( $(date +%s) - stage_begun )) s; checking"
 check bash tests/package/release.sh dist tests/demo/expected_output.txt build-release-check
 stage_done "release"
 
