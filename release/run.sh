@@ -9,7 +9,7 @@
 # SHA256SUMS. Every artifact is reproducible: timestamps come from
 # SOURCE_DATE_EPOCH (the last commit's time when it is not set), and modes,
 # owners and file order are fixed. Installs with apt-get what is missing.
-# Usage: bash release/run.sh
+# Usage: bash release/run.sh [folder]   (dist/ unless a folder is named)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
@@ -39,9 +39,12 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 work=$top/build-release
-dist=$top/dist
-rm -rf "$work" "$dist"
-mkdir -p "$work" "$dist"
+mkdir -p "${1:-dist}"
+dist=$(realpath "${1:-dist}")
+# Only this release's own files are replaced in the folder.
+rm -rf "$work"
+rm -f "$dist"/quabel-*.tar.gz "$dist"/quabel_*.deb "$dist"/quabel-*.zip "$dist"/SHA256SUMS
+mkdir -p "$work"
 
 # A tar.gz of one folder of $work, with fixed times, owners, modes and order.
 pack() {

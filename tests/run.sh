@@ -145,9 +145,10 @@ echo "clang-format, clang-tidy and cppcheck: clean"
 stage_done "source checks"
 
 stage "release"
-bash release/run.sh >/dev/null
+# Into a build folder: the test command leaves dist/ alone.
+bash release/run.sh build-dist >/dev/null
 echo "release: built in $(( $(date +%s) - stage_begun )) s; checking"
-check bash tests/package/release.sh dist tests/demo/expected_output.txt build-release-check
+check bash tests/package/release.sh build-dist tests/demo/expected_output.txt build-release-check
 stage_done "release"
 
 run_preset clang
