@@ -22,10 +22,11 @@ install_group() {
   while read -r tool package; do
     [ -n "$tool" ] || continue
     if [[ "$tool" == /* ]]; then
-      [ -e "$tool" ] || missing+=("$package")
+      [ -e "$tool" ] && continue
     else
-      command -v "$tool" >/dev/null 2>&1 || missing+=("$package")
+      command -v "$tool" >/dev/null 2>&1 && continue
     fi
+    [[ " ${missing[*]} " == *" $package "* ]] || missing+=("$package")
   done
   [ ${#missing[@]} -gt 0 ] || return 0
   local started sudo=""
@@ -104,6 +105,7 @@ check() {
 run_preset() {
   stage "$1"
   cmake --preset "$1" >/dev/null
+  echo "$1: configured in $(( $(date +%s) - stage_begun )) s; building"
   cmake --build --preset "$1" -j "$jobs" >"build-$1/build.log" 2>&1 || { cat "build-$1/build.log"; false; }
   echo "$1: built in $(( $(date +%s) - stage_begun )) s; testing"
   local status=0
