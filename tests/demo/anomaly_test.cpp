@@ -104,8 +104,7 @@ TEST(RefusedWrite, ReportIsWrittenCharacterByCharacterAfterTheShutDown) {
     EXPECT_EQ(calls[5], "fputc stdout [\\n] ok");
     std::vector<std::string> expected(calls.begin(), calls.begin() + 6);
     for (const char c : run.err)
-        expected.push_back(
-            std::string("fputc stderr [").append(c == '\n' ? "\\n" : std::string(1, c)).append("] ok"));
+        expected.push_back(std::string("fputc stderr [").append(escaped(std::string(1, c))).append("] ok"));
     EXPECT_EQ(calls, expected);
     EXPECT_EQ(run.err, report(device_error, whole_write_location()));
 }
@@ -211,13 +210,6 @@ run_result expected_cut(size_t n) {
             .err = on_line_boundary ? report(device_error, whole_write_location())
                                     : report("PROGRAM_ERROR", line_end_location()),
             .exit_code = 1};
-}
-
-std::string escaped(const std::string& text) {
-    std::string shown;
-    for (const char c : text)
-        shown += c == '\n' ? std::string("\\n") : std::string(1, c);
-    return shown;
 }
 
 // One line that says how a run cut at n ended, for comparison whole.

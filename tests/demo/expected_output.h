@@ -39,6 +39,14 @@ inline const std::vector<expected_write> expected_writes = {
     {"fwrite", "This program has ended successfully.\n", false},
 };
 
+// Text with each line end shown as \n, as the call log and the tests show it.
+inline std::string escaped(const std::string& text) {
+    std::string shown;
+    for (const char c : text)
+        shown += c == '\n' ? std::string("\\n") : std::string(1, c);
+    return shown;
+}
+
 // The bytes of the first n writes.
 inline std::string first_writes(std::size_t n) {
     std::string text;

@@ -61,9 +61,7 @@ TEST(NormalRun, TheThirteenWritesMakeTheOutput) {
 std::vector<std::string> expected_calls() {
     std::vector<std::string> expected;
     for (const expected_write& w : expected_writes) {
-        std::string shown;
-        for (char c : w.bytes)
-            shown += c == '\n' ? std::string("\\n") : std::string(1, c);
+        const std::string shown = escaped(w.bytes);
         if (std::string(w.function) == "fputc")
             expected.push_back("fputc stdout [" + shown + "] ok");
         else

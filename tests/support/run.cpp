@@ -75,17 +75,24 @@ sink_state prepare(sink kind, const run_options& options) {
     return state;
 }
 
+// Everything that comes through a descriptor until its end; it is closed.
+std::string read_to_end(int fd) {
+    std::string text;
+    char chunk[4096];
+    ssize_t n;
+    while ((n = read(fd, chunk, sizeof chunk)) > 0)
+        text.append(chunk, static_cast<size_t>(n));
+    close(fd);
+    return text;
+}
+
 // Reads a pipe to its end, while the child runs, so that a full one never
 // stalls it.
 void drain(sink_state& state) {
     if (state.pipe_read < 0)
         return;
     close(state.pipe_write);
-    char chunk[4096];
-    ssize_t n;
-    while ((n = read(state.pipe_read, chunk, sizeof chunk)) > 0)
-        state.piped.append(chunk, static_cast<size_t>(n));
-    close(state.pipe_read);
+    state.piped = read_to_end(state.pipe_read);
 }
 
 // What the child wrote to a standard file, once it has ended.
@@ -259,12 +266,7 @@ std::string in_child(std::string (*body)()) {
         _exit(0);
     }
     close(ends[1]);
-    std::string text;
-    char chunk[4096];
-    ssize_t n;
-    while ((n = read(ends[0], chunk, sizeof chunk)) > 0)
-        text.append(chunk, static_cast<size_t>(n));
-    close(ends[0]);
+    std::string text = read_to_end(ends[0]);
     int status = 0;
     waitpid(child, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
