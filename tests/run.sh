@@ -4,10 +4,12 @@
 #
 # SPDX-License-Identifier: MIT
 
-# Builds the program and runs every test: the g++ release build, the source
-# checks, the release and its checks, clang, the sanitizers, the Windows
-# build under Wine, and the i686 and aarch64 builds under qemu-user. Installs with apt-get what is missing. Prints a line for
-# each stage with its time, and last a line that counts every test and check.
+# Builds the program and runs every test: the g++ release build, the same
+# with the oldest GCC and the newest clang that build it, the source checks,
+# the release and its checks, clang, the sanitizers, the Windows build under
+# Wine, and the i686 and aarch64 builds under qemu-user. Installs with
+# apt-get what is missing. Prints a line for each stage with its time, and
+# last a line that counts every test and check.
 # Usage: bash tests/run.sh
 set -Eeuo pipefail
 cd "$(dirname "$0")/.."
@@ -17,34 +19,7 @@ begun=$(date +%s)
 
 # What the stages need, in groups installed one after the other: a tool (or
 # file) and the Debian package that brings it.
-install_group() {
-  local group=$1 missing=() tool package
-  while read -r tool package; do
-    [ -n "$tool" ] || continue
-    if [[ "$tool" == /* ]]; then
-      [ -e "$tool" ] && continue
-    else
-      command -v "$tool" >/dev/null 2>&1 && continue
-    fi
-    [[ " ${missing[*]} " == *" $package "* ]] || missing+=("$package")
-  done
-  [ ${#missing[@]} -gt 0 ] || return 0
-  local started sudo=""
-  started=$(date +%s)
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  echo "== installing $group: ${missing[*]}"
-  if [ -z "${apt_updated:-}" ]; then
-    $sudo apt-get update -qq >/dev/null
-    apt_updated=1
-  fi
-  # apt's and debconf's chatter is shown only if the install fails.
-  local log
-  log=$(mktemp)
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" \
-    >"$log" 2>&1 || { cat "$log"; exit 1; }
-  rm -f "$log"
-  echo "== installing $group: $(( $(date +%s) - started )) s"
-}
+source scripts/packages.sh
 install_group "the compilers and checkers" <<'TOOLS'
 g++ g++
 cmake cmake
@@ -58,7 +33,14 @@ valgrind valgrind
 groff groff-base
 file file
 TOOLS
+install_group "the oldest and newest compilers and checkers" <<'TOOLS'
+g++-11 g++-11
+clang++-19 clang-19
+clang-format-19 clang-format-19
+clang-tidy-19 clang-tidy-19
+TOOLS
 install_group "the release tools" <<'TOOLS'
+/usr/share/build-essential/list build-essential
 dpkg-buildpackage dpkg-dev
 dh debhelper
 lintian lintian
@@ -125,22 +107,52 @@ run_preset() {
   return "$status"
 }
 
+# A preset whose compiler this system's archive does not have: one skip.
+run_preset_with() {
+  if ! command -v "$2" >/dev/null 2>&1; then
+    echo "== $1: skipped: no $2 on this system"
+    skipped=$((skipped + 1))
+    return 0
+  fi
+  run_preset "$1"
+}
+
 run_preset default
+# The oldest and the newest compiler that build the program.
+run_preset_with gcc-11 g++-11
+run_preset_with clang-19 clang++-19
 
 stage "source checks"
 sources=$(git ls-files '*.cpp' '*.h' '*.c')
-check clang-format --dry-run --Werror $sources
-echo "clang-format: clean"
+# Each version of a tool once: the system's own, and the newest where the
+# system has an older one.
+versions() {
+  local tool seen=""
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null 2>&1 || continue
+    local version
+    version=$("$tool" --version | grep -o 'version [0-9]*' | head -n 1)
+    [[ "$seen" == *"[$version]"* ]] && continue
+    seen+="[$version]"
+    echo "$tool"
+  done
+}
+for format in $(versions clang-format clang-format-19); do
+  check "$format" --dry-run --Werror $sources
+  echo "$format: clean ($("$format" --version | grep -o 'version [0-9.]*'))"
+done
 # clang-tidy a file at a time, on every core; a line for each file checked.
 tidy_one() {
   local findings
-  findings=$(clang-tidy -p build-default --quiet "$1" 2>&1 | grep -E -A3 'warning:|error:') || true
+  findings=$("$1" -p build-default --quiet "$2" 2>&1 | grep -E -A3 'warning:|error:') || true
   [ -z "$findings" ] || { echo "$findings"; return 1; }
-  echo "clang-tidy: $1"
+  echo "$1: $2"
 }
 export -f tidy_one
-check bash -c 'git ls-files "src/*.cpp" "tests/*.cpp" | grep -v _windows | xargs -P "$1" -I{} bash -c "tidy_one {}"' \
-  _ "$jobs"
+for tidy in $(versions clang-tidy clang-tidy-19); do
+  check bash -c 'git ls-files "src/*.cpp" "tests/*.cpp" | grep -v _windows |
+    xargs -P "$1" -I{} bash -c "tidy_one $2 {}"' _ "$jobs" "$tidy"
+done
 check cppcheck --enable=warning,style,performance,portability --std=c++20 --error-exitcode=1 --inline-suppr \
   --suppress=missingIncludeSystem --suppress=useStlAlgorithm --library=googletest -I src --quiet src tests
 echo "clang-format, clang-tidy and cppcheck: clean"

@@ -31,9 +31,3 @@ const char* printed_name(named_error error);
 // Writes text to the platform's standard error, character by character,
 // skipping carriage returns; results are not looked at.
 void to_stderr(const char* text);
-
-// A location message, "file.cpp:57": the base name of the source file that
-// holds the check and the line of the check, fixed at compile time.
-#define QUABEL_STRINGIFY2(x) #x
-#define QUABEL_STRINGIFY(x) QUABEL_STRINGIFY2(x)
-#define QUABEL_LOCATION __FILE_NAME__ ":" QUABEL_STRINGIFY(__LINE__)

@@ -41,12 +41,22 @@ bool near_stack_pointer(const void* address, const void* context) {
     return sp != 0 && a + stack_reach >= sp && a <= sp + stack_reach;
 }
 
+// The message of an arithmetic fault, by the code the processor gave it.
+const char* arithmetic_fault(int code) {
+    switch (code) {
+    case FPE_INTDIV:
+        return "divide by zero";
+    case FPE_INTOVF:
+        return "arithmetic overflow";
+    default:
+        return "arithmetic fault";
+    }
+}
+
 void on_fault(int signal, siginfo_t* info, void* context) {
     switch (signal) {
     case SIGFPE:
-        raise_failure(named_error::CONSTRAINT_ERROR, info->si_code == FPE_INTDIV   ? "divide by zero"
-                                                     : info->si_code == FPE_INTOVF ? "arithmetic overflow"
-                                                                                   : "arithmetic fault");
+        raise_failure(named_error::CONSTRAINT_ERROR, arithmetic_fault(info->si_code));
     case SIGSEGV:
         raise_failure(named_error::STORAGE_ERROR,
                       near_stack_pointer(info->si_addr, context) ? "stack overflow" : "memory access fault");
@@ -66,7 +76,7 @@ void install_fault_handler() {
     if (sigaltstack(&alternate, nullptr) != 0)
         raise_failure(named_error::PROGRAM_ERROR, "fault handler stack refused");
 
-    struct sigaction action {};
+    struct sigaction action = {};
     action.sa_sigaction = on_fault;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
@@ -77,7 +87,7 @@ void install_fault_handler() {
 
     // A pipe with no reader and a file past its size limit refuse the write
     // instead of ending the process unannounced: the refusal is reported.
-    struct sigaction ignore {};
+    struct sigaction ignore = {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     const int refusals[] = {SIGPIPE, SIGXFSZ};

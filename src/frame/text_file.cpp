@@ -9,9 +9,11 @@
 #include <charconv>
 #include <limits>
 
-text_file standard_in{nullptr, 1};
-text_file standard_out{nullptr, 1};
-text_file standard_err{nullptr, 1};
+#include "frame/location.h"
+
+text_file standard_in{.stream = nullptr, .col = 1};
+text_file standard_out{.stream = nullptr, .col = 1};
+text_file standard_err{.stream = nullptr, .col = 1};
 
 static_assert(int_field_width == std::numeric_limits<std::int32_t>::digits10 + 2,
               "an integer field holds a sign and every digit of a 32-bit integer");

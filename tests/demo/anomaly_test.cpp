@@ -56,7 +56,8 @@ TEST(HeapExhausted, AtEachCellCreation) {
         int creation;
         size_t complete_lines;
     };
-    for (const row r : {row{1, 3}, row{2, 3}, row{3, 4}}) {
+    for (const row r : {row{.creation = 1, .complete_lines = 3}, row{.creation = 2, .complete_lines = 3},
+                        row{.creation = 3, .complete_lines = 4}}) {
         SCOPED_TRACE("creation " + std::to_string(r.creation));
         const run_result run = run_seamed({"QUABEL_SEAM_FAIL_ALLOC=" + std::to_string(r.creation)});
         size_t at = 0;
@@ -76,13 +77,13 @@ TEST(StartUpRefused, EachCallOfTheStartUp) {
         const char* call;
         const char* message;
     } cases[] = {
-        {"setvbuf:1", "standard streams cannot be unbuffered"},
-        {"setvbuf:2", "standard streams cannot be unbuffered"},
-        {"sigaltstack:1", "fault handler stack refused"},
-        {"sigaction:1", "fault handler refused"},
-        {"sigaction:4", "fault handler refused"},
-        {"sigaction:5", "write signals cannot be ignored"},
-        {"sigaction:6", "write signals cannot be ignored"},
+        {.call = "setvbuf:1", .message = "standard streams cannot be unbuffered"},
+        {.call = "setvbuf:2", .message = "standard streams cannot be unbuffered"},
+        {.call = "sigaltstack:1", .message = "fault handler stack refused"},
+        {.call = "sigaction:1", .message = "fault handler refused"},
+        {.call = "sigaction:4", .message = "fault handler refused"},
+        {.call = "sigaction:5", .message = "write signals cannot be ignored"},
+        {.call = "sigaction:6", .message = "write signals cannot be ignored"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.call);
@@ -185,7 +186,7 @@ std::vector<refusal> every_refusal() {
             parts.insert(parts.end(), {1, expected_writes[w - 1].bytes.size() - 1});
         for (const size_t taken : parts)
             for (const bool persistent : {false, true})
-                all.emplace_back(refusal{w, taken, persistent});
+                all.emplace_back(refusal{.write = w, .taken = taken, .persistent = persistent});
     }
     return all;
 }
@@ -242,7 +243,8 @@ std::string runs_on_a_full_disk() {
     if (unshare(CLONE_NEWNS) != 0)
         return std::string("skip: no private mount namespace (unshare: ") + std::strerror(errno) + ")";
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        return std::string("skip: mounts cannot be made private: ") + std::strerror(errno);
+        return std::string("skip: mounts cannot be made private: ") + std::strerror(errno) +
+               (errno == EINVAL ? " (the root is no mount point, as in a chroot)" : "");
     char dir[] = "/tmp/quabel-disk-XXXXXX";
     if (mkdtemp(dir) == nullptr)
         return "skip: no temporary folder";
@@ -264,7 +266,7 @@ std::string runs_on_a_full_disk() {
 
 TEST(CutOutput, FullDisk) {
     const std::string seen = in_child(runs_on_a_full_disk);
-    if (seen.rfind("skip: ", 0) == 0)
+    if (seen.starts_with("skip: "))
         GTEST_SKIP() << seen.substr(6);
     std::string wanted;
     for (const size_t n : free_bytes)

@@ -24,19 +24,25 @@ struct expected_write {
 };
 
 inline const std::vector<expected_write> expected_writes = {
-    {"fwrite", "This program will create a cell with value 37 and\n", false},
-    {"fwrite", "link it to another cell with value 27. It will then\n", false},
-    {"fwrite", "put a cell with value 4 at the end.\n", false},
-    {"fwrite", " Here's the two element list ", false},
-    {"fwrite", "         37", true},
-    {"fwrite", "         27", true},
-    {"fputc", "\n", true},
-    {"fwrite", " Here's the list with the newest cell at the end ", false},
-    {"fwrite", "         37", true},
-    {"fwrite", "         27", true},
-    {"fwrite", "          4", true},
-    {"fputc", "\n", true},
-    {"fwrite", "This program has ended successfully.\n", false},
+    {.function = "fwrite",
+     .bytes = "This program will create a cell with value 37 and\n",
+     .starts_mid_line = false},
+    {.function = "fwrite",
+     .bytes = "link it to another cell with value 27. It will then\n",
+     .starts_mid_line = false},
+    {.function = "fwrite", .bytes = "put a cell with value 4 at the end.\n", .starts_mid_line = false},
+    {.function = "fwrite", .bytes = " Here's the two element list ", .starts_mid_line = false},
+    {.function = "fwrite", .bytes = "         37", .starts_mid_line = true},
+    {.function = "fwrite", .bytes = "         27", .starts_mid_line = true},
+    {.function = "fputc", .bytes = "\n", .starts_mid_line = true},
+    {.function = "fwrite",
+     .bytes = " Here's the list with the newest cell at the end ",
+     .starts_mid_line = false},
+    {.function = "fwrite", .bytes = "         37", .starts_mid_line = true},
+    {.function = "fwrite", .bytes = "         27", .starts_mid_line = true},
+    {.function = "fwrite", .bytes = "          4", .starts_mid_line = true},
+    {.function = "fputc", .bytes = "\n", .starts_mid_line = true},
+    {.function = "fwrite", .bytes = "This program has ended successfully.\n", .starts_mid_line = false},
 };
 
 // Text with each line end shown as \n, as the call log and the tests show it.

@@ -25,32 +25,83 @@ std::string without_sanitizer_notice(const std::string& err) {
 #endif
 }
 
-TEST(FaultHandler, FaultsBecomeReportedFailures) {
-    const struct {
-        const char* fault;
-        const char* report;
-    } cases[] = {
-        {"overflow", "\nraised CONSTRAINT_ERROR : arithmetic overflow\n"},
-        {"float", "\nraised CONSTRAINT_ERROR : arithmetic fault\n"},
-        {"null", "\nraised STORAGE_ERROR : memory access fault\n"},
-        {"recurse", "\nraised STORAGE_ERROR : stack overflow\n"},
-        // The fault comes below the stack pointer, where a call stores.
-        {"calls", "\nraised STORAGE_ERROR : stack overflow\n"},
-        // The fault comes 16 KiB above the stack pointer, not at it.
-        {"large-frames", "\nraised STORAGE_ERROR : stack overflow\n"},
-        {"bus", "\nraised STORAGE_ERROR : bus error\n"},
-        {"trap", "\nraised PROGRAM_ERROR : illegal instruction\n"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.fault);
-        const run_result run =
-            run_program(FAULT_PROBE_EXE, {.env = {std::string("QUABEL_PROBE=") + c.fault}});
-        EXPECT_EQ(run.out, "partial\n");
-        EXPECT_EQ(without_sanitizer_notice(run.err), c.report);
-        EXPECT_EQ(run.signal, 0);
-        EXPECT_EQ(run.exit_code, 1);
-    }
+// Where the build's programs run under an emulator, it, and not the
+// processor, stands between a fault and the program.
+const bool emulated = !std::string(QUABEL_EMULATOR).empty();
+
+struct fault {
+    const char* probe;
+    const char* report;
+    // Why the row cannot run here, or nothing.
+    const char* (*cannot_run)();
+};
+
+const char* runs_everywhere() {
+    return nullptr;
 }
+
+// The probe unmasks the invalid operation on x86-64 alone, and an emulator
+// does not raise the floating-point faults of the processor it emulates.
+const char* needs_floating_point_traps() {
+#if defined(__x86_64__)
+    if (!emulated)
+        return nullptr;
+#endif
+    return "the probe traps floating-point faults only on x86-64, run by the processor itself";
+}
+
+// No processor built here has an integer-overflow fault, so the probe sends
+// the signal with its code itself. An emulator may take a signal with a
+// processor's code for a fault of its own (qemu 8 and later do, and stop);
+// the handler's code is the same on every processor, and runs natively.
+const char* needs_the_signal_delivered_as_sent() {
+    return emulated ? "under an emulator, a processor's fault code in a signal sent by the program is the "
+                      "emulator's"
+                    : nullptr;
+}
+
+class FaultHandler : public testing::TestWithParam<fault> {};
+
+TEST_P(FaultHandler, BecomesAReportedFailure) {
+    const fault& f = GetParam();
+    if (const char* reason = f.cannot_run())
+        GTEST_SKIP() << reason;
+    const run_result run = run_program(FAULT_PROBE_EXE, {.env = {std::string("QUABEL_PROBE=") + f.probe}});
+    EXPECT_EQ(run.out, "partial\n");
+    EXPECT_EQ(without_sanitizer_notice(run.err), f.report);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.exit_code, 1);
+}
+
+const fault faults[] = {
+    {.probe = "overflow",
+     .report = "\nraised CONSTRAINT_ERROR : arithmetic overflow\n",
+     .cannot_run = needs_the_signal_delivered_as_sent},
+    {.probe = "float",
+     .report = "\nraised CONSTRAINT_ERROR : arithmetic fault\n",
+     .cannot_run = needs_floating_point_traps},
+    {.probe = "null",
+     .report = "\nraised STORAGE_ERROR : memory access fault\n",
+     .cannot_run = runs_everywhere},
+    {.probe = "recurse",
+     .report = "\nraised STORAGE_ERROR : stack overflow\n",
+     .cannot_run = runs_everywhere},
+    // The fault comes below the stack pointer, where a call stores.
+    {.probe = "calls", .report = "\nraised STORAGE_ERROR : stack overflow\n", .cannot_run = runs_everywhere},
+    // The fault comes 16 KiB above the stack pointer, not at it.
+    {.probe = "large_frames",
+     .report = "\nraised STORAGE_ERROR : stack overflow\n",
+     .cannot_run = runs_everywhere},
+    {.probe = "bus", .report = "\nraised STORAGE_ERROR : bus error\n", .cannot_run = runs_everywhere},
+    {.probe = "trap",
+     .report = "\nraised PROGRAM_ERROR : illegal instruction\n",
+     .cannot_run = runs_everywhere},
+};
+
+INSTANTIATE_TEST_SUITE_P(Each, FaultHandler, testing::ValuesIn(faults),
+                         [](const testing::TestParamInfo<fault>& info) {
+                             return std::string(info.param.probe);
+                         });
 
 // An integer division by zero traps on x86; on aarch64 it does not: the
 // quotient is 0 and the probe goes on to end its line, with no fault.

@@ -102,7 +102,23 @@ void touch_beyond_end_of_file() {
     page[0] = 1;
 }
 
-// SIGFPE with the given code, as the processor would deliver it.
+// A floating-point fault of the processor's own: the invalid operation is
+// unmasked, so that 0/0 traps. Only x86-64 is done here; elsewhere 0/0 gives
+// a NaN and no fault.
+void invalid_operation() {
+#if defined(__x86_64__)
+    unsigned control = 0;
+    asm volatile("stmxcsr %0" : "=m"(control));
+    control &= ~0x80u;  // the invalid-operation mask
+    asm volatile("ldmxcsr %0" : : "m"(control));
+#endif
+    volatile double nothing = 0.0;
+    volatile double quotient = nothing / nothing;
+    (void)quotient;
+}
+
+// SIGFPE with the given code, as a processor that has the fault would
+// deliver it: none of those built here raises an integer overflow.
 void arithmetic_signal(int code) {
     siginfo_t info{};
     info.si_signo = SIGFPE;
@@ -133,8 +149,8 @@ void quabel() {
     if (std::strcmp(probe, "overflow") == 0)
         arithmetic_signal(FPE_INTOVF);
     if (std::strcmp(probe, "float") == 0)
-        arithmetic_signal(FPE_FLTINV);
-    if (std::strcmp(probe, "large-frames") == 0)
+        invalid_operation();
+    if (std::strcmp(probe, "large_frames") == 0)
         on_small_stack();
     if (std::strcmp(probe, "bus") == 0)
         touch_beyond_end_of_file();

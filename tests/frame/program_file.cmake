@@ -5,8 +5,9 @@
 # Reads the shipped executable: the C library must be its only run-time
 # library, none of the test-only seams or probes may be in it, and an
 # optimised build must be hardened.
-# Usage: cmake -DPROGRAM=path/to/quabel [-DHARDENED=ON -DCF_PROTECTION=ON -DBRANCH_PROTECTION=ON
-#          -DOBJDUMP=objdump -DFORTIFY_PROBE=path] -P program_file.cmake
+# Usage: cmake -DPROGRAM=path/to/quabel -DSEAM_FUNCTIONS="fwrite|fputc|..."
+#          [-DHARDENED=ON -DCF_PROTECTION=ON -DBRANCH_PROTECTION=ON -DOBJDUMP=objdump
+#           -DFORTIFY_PROBE=path -DFORTIFY_LEVEL=3] -P program_file.cmake
 function(read_elf what)
   execute_process(COMMAND readelf ${ARGN} --wide ${PROGRAM} OUTPUT_VARIABLE text RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
@@ -37,7 +38,9 @@ endif()
 
 read_elf(symbols --syms)
 file(STRINGS ${PROGRAM} hooks REGEX "QUABEL_SEAM|QUABEL_PROBE")
-string(REGEX MATCH "__wrap_|__real_" wrapped "${symbols}")
+# The seam's own symbols: a C library may have local symbols of its own that
+# begin with __wrap_.
+string(REGEX MATCH "__(wrap|real)_(${SEAM_FUNCTIONS})\n" wrapped "${symbols}")
 if(hooks OR wrapped)
   set(faults "${faults}\n  test hooks in the shipped program: ${hooks} ${wrapped}")
 endif()
@@ -55,7 +58,7 @@ if(HARDENED)
   string(REGEX MATCH "-fstack-clash-protection" clash "${switches}")
   # clang records the whole command line, defines included; g++ records
   # only its own switches, and the probe shows what the define did.
-  string(REGEX MATCH "-D ?_FORTIFY_SOURCE=3" fortify "${switches}")
+  string(REGEX MATCH "-D ?_FORTIFY_SOURCE=${FORTIFY_LEVEL}" fortify "${switches}")
   if(NOT fortify)
     execute_process(COMMAND readelf --syms --wide ${FORTIFY_PROBE} OUTPUT_VARIABLE probe_symbols)
     string(REGEX MATCH "__memcpy_chk" fortify "${probe_symbols}")
@@ -69,7 +72,7 @@ if(HARDENED)
   require(canary "stack protector in the code")
   require(protector "-fstack-protector-strong")
   require(clash "-fstack-clash-protection")
-  require(fortify "fortification at level 3 (a run-time-sized copy checked, in ${FORTIFY_PROBE})")
+  require(fortify "fortification at level ${FORTIFY_LEVEL} (a run-time-sized copy checked, in ${FORTIFY_PROBE})")
   require(optimised "optimisation, which fortification needs")
   # The C library's start files carry no marking of these protections here,
   # so the linker leaves the program's property note without them; the

@@ -79,10 +79,10 @@ void quabel() {
     const char* probe = std::getenv("QUABEL_PROBE");
     const std::string which = probe != nullptr ? probe : "";
     static std::string message;  // built before anything is raised
-    if (which.rfind("length=", 0) == 0) {
+    if (which.starts_with("length=")) {
         const std::size_t length = std::strtoul(which.c_str() + 7, nullptr, 10);
         for (std::size_t i = 0; i < length; ++i)
-            message += static_cast<char>('a' + i % 26);
+            message += static_cast<char>('a' + (i % 26));
     }
 
     write_text(standard_out, "partial");
@@ -90,7 +90,7 @@ void quabel() {
         raise_failure(named_error::PROGRAM_ERROR, "");
     if (which == "carriage-return")
         raise_failure(named_error::CONSTRAINT_ERROR, "one\r\ntwo\r");
-    if (which.rfind("length=", 0) == 0)
+    if (which.starts_with("length="))
         raise_failure(named_error::CONSTRAINT_ERROR, message.c_str());
     if (which == "replaced") {
         // The shut-down's line end is refused: its failure, whose message is

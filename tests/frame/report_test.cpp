@@ -20,7 +20,7 @@ run_result probe(const std::string& which) {
 std::string letters(size_t length) {
     std::string text;
     for (size_t i = 0; i < length; ++i)
-        text += static_cast<char>('a' + i % 26);
+        text += static_cast<char>('a' + (i % 26));
     return text;
 }
 
@@ -40,7 +40,9 @@ TEST(Report, CarriageReturnsAreSkipped) {
 TEST(Report, MessageIsCutToTwoHundredCharacters) {
     const struct {
         size_t given, reported;
-    } cases[] = {{1, 1}, {199, 199}, {200, 200}, {201, 200}, {250, 200}, {1000, 200}};
+    } cases[] = {{.given = 1, .reported = 1},     {.given = 199, .reported = 199},
+                 {.given = 200, .reported = 200}, {.given = 201, .reported = 200},
+                 {.given = 250, .reported = 200}, {.given = 1000, .reported = 200}};
     for (const auto& c : cases) {
         const run_result run = probe("length=" + std::to_string(c.given));
         EXPECT_EQ(run.err, "\nraised CONSTRAINT_ERROR : " + letters(c.reported) + "\n") << c.given;

@@ -21,15 +21,19 @@ std::string quoted(const std::string& text) {
 std::string describe(const std::optional<raised>& failure) {
     if (!failure)
         return "returned";
-    const char* name = failure->error == named_error::PROGRAM_ERROR  ? "PROGRAM_ERROR"
-                       : failure->error == named_error::DEVICE_ERROR ? "DEVICE_ERROR"
-                                                                     : "another error";
-    return std::string(name) + " " + failure->message;
+    switch (failure->error) {
+    case named_error::PROGRAM_ERROR:
+        return "PROGRAM_ERROR " + failure->message;
+    case named_error::DEVICE_ERROR:
+        return "DEVICE_ERROR " + failure->message;
+    default:
+        return "another error " + failure->message;
+    }
 }
 
 // The location of the line-end check, as a refused end_line reports it.
 std::string line_end_location() {
-    static text_file refusing{nullptr, 1};
+    static text_file refusing{.stream = nullptr, .col = 1};
     bind(refusing, refusing_stream());
     const auto failure = catch_failure([] { end_line(refusing); });
     return failure ? failure->message : "no failure";

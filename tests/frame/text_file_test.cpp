@@ -20,11 +20,11 @@ TEST(IntegerField, EveryValueFillsElevenCharacters) {
         std::int32_t value;
         const char* field;
     } cases[] = {
-        {0, "          0"},          {4, "          4"},
-        {37, "         37"},         {-1, "         -1"},
-        {-37, "        -37"},        {10, "         10"},
-        {1000000000, " 1000000000"}, {-1000000000, "-1000000000"},
-        {2147483647, " 2147483647"}, {-2147483647 - 1, "-2147483648"},
+        {.value = 0, .field = "          0"},          {.value = 4, .field = "          4"},
+        {.value = 37, .field = "         37"},         {.value = -1, .field = "         -1"},
+        {.value = -37, .field = "        -37"},        {.value = 10, .field = "         10"},
+        {.value = 1000000000, .field = " 1000000000"}, {.value = -1000000000, .field = "-1000000000"},
+        {.value = 2147483647, .field = " 2147483647"}, {.value = -2147483647 - 1, .field = "-2147483648"},
     };
     for (const auto& c : cases) {
         char field[int_field_width];
@@ -35,7 +35,7 @@ TEST(IntegerField, EveryValueFillsElevenCharacters) {
 }
 
 // The file the operations below write to.
-text_file file{nullptr, 1};
+text_file file{.stream = nullptr, .col = 1};
 
 TEST(TextFile, ColumnFollowsWhatIsWritten) {
     temp_stream out;
@@ -78,12 +78,26 @@ struct refused_operation {
 };
 
 const refused_operation refused_operations[] = {
-    {"write_text", [] { write_text(file, "abc"); }, named_error::DEVICE_ERROR, false},
-    {"write_line", [] { write_line(file, "abc"); }, named_error::DEVICE_ERROR, false},
-    {"write_int_field", [] { write_int_field(file, 37); }, named_error::DEVICE_ERROR, false},
-    {"end_line", [] { end_line(file); }, named_error::DEVICE_ERROR, true},
-    {"end_unfinished_line", [] { end_unfinished_line(file, named_error::PROGRAM_ERROR); },
-     named_error::PROGRAM_ERROR, true},
+    {.name = "write_text",
+     .operation = [] { write_text(file, "abc"); },
+     .error = named_error::DEVICE_ERROR,
+     .line_end_check = false},
+    {.name = "write_line",
+     .operation = [] { write_line(file, "abc"); },
+     .error = named_error::DEVICE_ERROR,
+     .line_end_check = false},
+    {.name = "write_int_field",
+     .operation = [] { write_int_field(file, 37); },
+     .error = named_error::DEVICE_ERROR,
+     .line_end_check = false},
+    {.name = "end_line",
+     .operation = [] { end_line(file); },
+     .error = named_error::DEVICE_ERROR,
+     .line_end_check = true},
+    {.name = "end_unfinished_line",
+     .operation = [] { end_unfinished_line(file, named_error::PROGRAM_ERROR); },
+     .error = named_error::PROGRAM_ERROR,
+     .line_end_check = true},
 };
 
 TEST(TextFile, RefusedWriteRaisesAndLeavesTheColumn) {
@@ -95,7 +109,10 @@ TEST(TextFile, RefusedWriteRaisesAndLeavesTheColumn) {
         bind(file, full);
         file.col = 5;
         const std::optional<raised> failure = catch_failure(op.operation);
-        ASSERT_TRUE(failure.has_value());
+        if (!failure.has_value()) {
+            ADD_FAILURE() << "no failure raised";
+            continue;
+        }
         EXPECT_EQ(failure->error, op.error);
         EXPECT_TRUE(std::regex_match(failure->message, std::regex("text_file\\.cpp:[0-9]+")))
             << failure->message;

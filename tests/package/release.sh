@@ -53,7 +53,9 @@ echo "release: the static executable needs no loader and runs with an empty envi
 
 unzip -q "$dist"/quabel-*-windows-x86_64.zip -d "$work"
 exe=$(ls "$work"/quabel-*-windows-x86_64/quabel.exe)
-export WINEPREFIX=$work/wine WINEDEBUG=-all
+# Wine 10 wants a session's runtime folder, as a desktop has.
+mkdir -m 700 "$work/runtime"
+export WINEPREFIX=$work/wine XDG_RUNTIME_DIR=$work/runtime WINEDEBUG=-all
 wine "$exe" > "$work/windows.out" 2>/dev/null
 sed 's/$/\r/' "$expected" | cmp - "$work/windows.out"
 echo "release: quabel.exe from the zip writes $(stat -c %s "$work/windows.out") bytes under Wine, as expected"

@@ -12,12 +12,12 @@
 namespace {
 
 std::jmp_buf* target = nullptr;
-raised last{named_error::PROGRAM_ERROR, ""};
+raised last{.error = named_error::PROGRAM_ERROR, .message = ""};
 
 }  // namespace
 
 void raise_failure(named_error error, const char* message) {
-    last = raised{error, message};
+    last = raised{.error = error, .message = message};
     if (target == nullptr)
         std::abort();
     std::longjmp(*target, 1);  // NOLINT(cert-err52-cpp): the program is built without exceptions

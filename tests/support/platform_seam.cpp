@@ -83,6 +83,12 @@ bool refuse(const std::FILE* stream) {
     return chosen > 0 && (n == chosen || (the_plan().persist && n > chosen));
 }
 
+const char* stream_name(const std::FILE* stream) {
+    if (stream == stdout)
+        return "stdout";
+    return stream == stderr ? "stderr" : "other";
+}
+
 void emit(const char* text, std::size_t length) {
     if (the_plan().log >= 0)
         (void)!write(the_plan().log, text, length);
@@ -95,7 +101,7 @@ void log_call(const char* function, const std::FILE* stream, const char* data, s
     if (the_plan().log < 0)
         return;
     char head[96];
-    const char* name = stream == stdout ? "stdout" : stream == stderr ? "stderr" : "other";
+    const char* name = stream_name(stream);
     int n = std::strcmp(function, "fputc") == 0
                 ? std::snprintf(head, sizeof head, "fputc %s [", name)
                 : std::snprintf(head, sizeof head, "fwrite %s %zu %zu [", name, size, count);

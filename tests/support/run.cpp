@@ -44,7 +44,7 @@ int above_standard(int fd) {
 
 // The size of a file, 0 if there is none.
 off_t size_of(const std::string& path) {
-    struct stat st {};
+    struct stat st = {};
     return stat(path.c_str(), &st) == 0 ? st.st_size : 0;
 }
 
@@ -208,7 +208,7 @@ run_result run_program(const std::string& path, const run_options& options) {
         place(out_fd, 1);
         place(err_fd, 2);
         if (options.file_size_limit) {
-            const rlimit limit{*options.file_size_limit, *options.file_size_limit};
+            const rlimit limit{.rlim_cur = *options.file_size_limit, .rlim_max = *options.file_size_limit};
             (void)std::signal(SIGXFSZ, SIG_DFL);
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
                 _exit(126);

@@ -1,0 +1,52 @@
+# SPDX-FileCopyrightText: The quabel authors
+#
+# SPDX-License-Identifier: MIT
+
+# The one installer of the test command, the release and the benchmark.
+# Sourced; `install_group NAME` reads lines of "tool package" from standard
+# input and installs, with apt-get, the packages whose tool is missing. A
+# tool is a command, or a file where it begins with /. Each package is named
+# once; one that the release's archive does not have is left out, with a
+# line that says so, and whatever needs it says why it cannot run. The
+# group's line gives its time. apt's own words are shown only on a failure.
+
+install_group() {
+  local group=$1 missing=() absent=() tool package
+  while read -r tool package; do
+    [ -n "$tool" ] || continue
+    if [[ "$tool" == /* ]]; then
+      [ -e "$tool" ] && continue
+    else
+      command -v "$tool" >/dev/null 2>&1 && continue
+    fi
+    [[ " ${missing[*]} ${absent[*]} " == *" $package "* ]] && continue
+    if ! apt-cache show --no-all-versions "$package" >/dev/null 2>&1; then
+      packages_refresh
+      apt-cache show --no-all-versions "$package" >/dev/null 2>&1 || { absent+=("$package"); continue; }
+    fi
+    missing+=("$package")
+  done
+  [ ${#absent[@]} -eq 0 ] || echo "== $group: not in this system's archive: ${absent[*]}"
+  [ ${#missing[@]} -gt 0 ] || return 0
+  local started log
+  started=$(date +%s)
+  echo "== installing $group: ${missing[*]}"
+  packages_refresh
+  log=$(mktemp)
+  DEBIAN_FRONTEND=noninteractive $(packages_sudo) apt-get install -y -qq --no-install-recommends "${missing[@]}" \
+    >"$log" 2>&1 || { cat "$log"; rm -f "$log"; return 1; }
+  rm -f "$log"
+  echo "== installing $group: $(( $(date +%s) - started )) s"
+}
+
+# sudo, unless this is root already.
+packages_sudo() {
+  [ "$(id -u)" -eq 0 ] || echo sudo
+}
+
+# apt's lists, fetched once per run.
+packages_refresh() {
+  [ -z "${packages_refreshed:-}" ] || return 0
+  $(packages_sudo) apt-get update -qq >/dev/null
+  packages_refreshed=1
+}
