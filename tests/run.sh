@@ -23,6 +23,7 @@ source scripts/packages.sh
 install_group "the compilers and checkers" <<'TOOLS'
 g++ g++
 cmake cmake
+make make
 readelf binutils
 /usr/include/gtest/gtest.h libgtest-dev
 clang++ clang

@@ -4,11 +4,12 @@
 #
 # SPDX-License-Identifier: MIT
 
-# Tries the README's two commands on a fresh Debian system: makes a root of
-# the release with mmdebstrap from Debian's own archive, with only what the
-# README asks a user to install (git, g++, cmake, libgtest-dev), clones this
-# repository's HEAD into it, and there runs the build-and-run command, whose
-# output must be the expected bytes, then the test command. Needs root (or
+# Tries the README's two commands on a fresh Debian system: makes a minimal
+# root of the release with mmdebstrap from Debian's own archive, installs
+# there with apt-get only what the README asks a user to install (git, g++,
+# cmake, libgtest-dev), clones this repository's HEAD into it, and runs the
+# build-and-run command, whose output must end with the expected bytes, then
+# the test command. Needs root (or
 # sudo) and the network; installs mmdebstrap if it is missing. The root is
 # removed afterwards.
 # Usage: bash tests/distribution/run.sh [release]   (trixie unless named)
@@ -36,7 +37,7 @@ root=$(mktemp -d "/var/tmp/quabel-$release-XXXXXX")
 trap '$sudo rm -rf --one-file-system "$root"' EXIT
 started=$(date +%s)
 echo "== $release: making a root with mmdebstrap"
-$sudo mmdebstrap --quiet --variant=minbase --include=git,g++,cmake,libgtest-dev "$release" "$root" "$mirror"
+$sudo mmdebstrap --quiet --variant=minbase "$release" "$root" "$mirror"
 $sudo cp /etc/resolv.conf "$root/etc/resolv.conf"
 $sudo git clone --quiet "$top" "$root/root/quabel"
 echo "== $release: root made in $(( $(date +%s) - started )) s"
@@ -51,7 +52,10 @@ $sudo unshare --mount --pid --fork --propagation private bash -euo pipefail -c '
   mount --rbind /dev "$root/dev"
   exec chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb CI="${CI:-}" \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    bash -euo pipefail -c "cd /root/quabel
+    bash -euo pipefail -c "
+      echo \"== $2: apt-get install git g++ cmake libgtest-dev\"
+      apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq git g++ cmake libgtest-dev >/dev/null
+      cd /root/quabel
       echo \"== $2: $3\"
       ($3) > /tmp/build-and-run.out
       tail -c 310 /tmp/build-and-run.out | cmp - tests/demo/expected_output.txt
