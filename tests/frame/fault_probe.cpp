@@ -7,7 +7,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/mman.h>
 #include <sys/syscall.h>
 #include <ucontext.h>
@@ -40,23 +42,9 @@ int descend_by_calls(int depth) {
     return descend_by_calls(depth + 1) + zero;
 }
 
-void illegal_instruction() {
-#if defined(__x86_64__) || defined(__i386__)
-    asm volatile("ud2");
-#elif defined(__aarch64__)
-    asm volatile("udf #0");
-#else
-    __builtin_trap();
-#endif
-}
-
-#ifndef _WIN32
-
 // Frames of 40 KiB, each written from its top down a page at a time, as a
 // large local often is: the fault comes 16 KiB above the stack pointer.
 constexpr std::size_t large_frame_size = std::size_t{40} * 1024;
-constexpr std::size_t stack_size = std::size_t{64} * 1024;
-constexpr std::size_t guard_size = std::size_t{64} * 1024;
 
 int descend_in_large_frames(int depth) {
     volatile char frame[large_frame_size];
@@ -67,39 +55,14 @@ int descend_in_large_frames(int depth) {
     return descend_in_large_frames(depth + 1) + frame[0];
 }
 
-void overflow_in_large_frames() {
-    zero = descend_in_large_frames(0);
-}
-
-// Runs overflow_in_large_frames on a stack of its own, with an inaccessible
-// guard below it, on this thread: the frame's alternate signal stack serves.
-void on_small_stack() {
-    void* region = mmap(nullptr, guard_size + stack_size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (region == MAP_FAILED ||
-        mprotect(static_cast<char*>(region) + guard_size, stack_size, PROT_READ | PROT_WRITE) != 0)
-        std::abort();
-    static ucontext_t caller;
-    static ucontext_t deep;
-    if (getcontext(&deep) != 0)
-        std::abort();
-    deep.uc_stack.ss_sp = static_cast<char*>(region) + guard_size;
-    deep.uc_stack.ss_size = stack_size;
-    deep.uc_link = &caller;
-    makecontext(&deep, overflow_in_large_frames, 0);
-    (void)swapcontext(&caller, &deep);
-}
-
-// A page of a file mapped beyond the file's end: touching it is a bus error.
-void touch_beyond_end_of_file() {
-    char name[] = "/tmp/quabel-probe-XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd < 0)
-        std::abort();
-    (void)unlink(name);
-    auto* page = static_cast<volatile char*>(mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
-    if (page == MAP_FAILED)
-        std::abort();
-    page[0] = 1;
+void illegal_instruction() {
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("ud2");
+#elif defined(__aarch64__)
+    asm volatile("udf #0");
+#else
+    __builtin_trap();
+#endif
 }
 
 // A floating-point fault of the processor's own: the invalid operation is
@@ -117,13 +80,68 @@ void invalid_operation() {
     (void)quotient;
 }
 
-// SIGFPE with the given code, as a processor that has the fault would
-// deliver it: none of those built here raises an integer overflow.
-void arithmetic_signal(int code) {
+#ifdef _WIN32
+
+void overflow_in_large_frames() {
+    zero = descend_in_large_frames(0);
+}
+
+// None of the processors built here raises an integer overflow or an
+// in-page error on its own: the probe raises the exception itself.
+void integer_overflow() {
+    RaiseException(EXCEPTION_INT_OVERFLOW, 0, 0, nullptr);
+}
+void in_page_error() {
+    RaiseException(EXCEPTION_IN_PAGE_ERROR, 0, 0, nullptr);
+}
+
+#else
+
+constexpr std::size_t stack_size = std::size_t{64} * 1024;
+constexpr std::size_t guard_size = std::size_t{64} * 1024;
+
+void overflow_on_small_stack() {
+    zero = descend_in_large_frames(0);
+}
+
+// Runs the large frames on a stack of their own, with an inaccessible guard
+// below it, on this thread: the frame's alternate signal stack serves.
+void overflow_in_large_frames() {
+    void* region = mmap(nullptr, guard_size + stack_size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (region == MAP_FAILED ||
+        mprotect(static_cast<char*>(region) + guard_size, stack_size, PROT_READ | PROT_WRITE) != 0)
+        std::abort();
+    static ucontext_t caller;
+    static ucontext_t deep;
+    if (getcontext(&deep) != 0)
+        std::abort();
+    deep.uc_stack.ss_sp = static_cast<char*>(region) + guard_size;
+    deep.uc_stack.ss_size = stack_size;
+    deep.uc_link = &caller;
+    makecontext(&deep, overflow_on_small_stack, 0);
+    (void)swapcontext(&caller, &deep);
+}
+
+// None of the processors built here raises an integer overflow: the probe
+// sends the signal with its code, as a processor that has it would.
+void integer_overflow() {
     siginfo_t info{};
     info.si_signo = SIGFPE;
-    info.si_code = code;
+    info.si_code = FPE_INTOVF;
     (void)syscall(SYS_rt_tgsigqueueinfo, getpid(), gettid(), SIGFPE, &info);
+}
+
+// A page of a file mapped beyond the file's end: touching it is a bus error.
+void in_page_error() {
+    char name[] = "/tmp/quabel-probe-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0)
+        std::abort();
+    (void)unlink(name);
+    auto* page = static_cast<volatile char*>(mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
+    if (page == MAP_FAILED)
+        std::abort();
+    page[0] = 1;
 }
 
 #endif
@@ -143,17 +161,21 @@ void quabel() {
         zero = descend(0);
     if (std::strcmp(probe, "calls") == 0)
         zero = descend_by_calls(0);
+    if (std::strcmp(probe, "large_frames") == 0)
+        overflow_in_large_frames();
     if (std::strcmp(probe, "trap") == 0)
         illegal_instruction();
-#ifndef _WIN32
-    if (std::strcmp(probe, "overflow") == 0)
-        arithmetic_signal(FPE_INTOVF);
     if (std::strcmp(probe, "float") == 0)
         invalid_operation();
-    if (std::strcmp(probe, "large_frames") == 0)
-        on_small_stack();
+    if (std::strcmp(probe, "overflow") == 0)
+        integer_overflow();
     if (std::strcmp(probe, "bus") == 0)
-        touch_beyond_end_of_file();
+        in_page_error();
+#ifdef _WIN32
+    // Raises an exception that the platform handles itself: nothing to report.
+    if (std::strcmp(probe, "debug_output") == 0)
+        OutputDebugStringA("quabel fault probe\n");
+#else
     // The line stays unfinished: it must already be on standard output.
     if (std::strcmp(probe, "killed") == 0)
         (void)kill(getpid(), SIGKILL);

@@ -4,9 +4,12 @@
 
 # Runs the Windows build under its emulator and checks the bytes of the
 # platform's text mode: every line end as carriage return and line feed.
-# Usage: cmake -DEMULATOR=wine -DPROGRAM=quabel.exe -DCASE=normal|full|divide|null|trap
+# Usage: cmake -DEMULATOR=wine -DPROGRAM=quabel.exe -DCASE=normal|full|<probe>
 #              -DEXPECTED=expected_output.txt -DWORK=dir -P windows_run.cmake
-# The fault cases run the fault probe, which faults as its case says.
+# The other cases run the fault probe, which faults as its case says; the
+# float case traps a processor's floating-point fault, the bus case raises
+# an in-page error itself, and debug_output raises the exception that
+# OutputDebugStringA raises, which the platform handles: no report.
 set(ENV{WINEDEBUG} -all)
 file(MAKE_DIRECTORY ${WORK})
 set(out ${WORK}/${CASE}.out)
@@ -15,11 +18,17 @@ if(CASE STREQUAL "full")
   set(out /dev/full)
 endif()
 set(fault_reports
-  "divide=\r\nraised CONSTRAINT_ERROR : arithmetic fault\r\n"
+  "recurse=\r\nraised STORAGE_ERROR : stack overflow\r\n"
+  "calls=\r\nraised STORAGE_ERROR : stack overflow\r\n"
+  "large_frames=\r\nraised STORAGE_ERROR : stack overflow\r\n"
   "null=\r\nraised STORAGE_ERROR : memory access fault\r\n"
-  "trap=\r\nraised PROGRAM_ERROR : illegal instruction\r\n")
+  "bus=\r\nraised STORAGE_ERROR : bus error\r\n"
+  "divide=\r\nraised CONSTRAINT_ERROR : divide by zero\r\n"
+  "float=\r\nraised CONSTRAINT_ERROR : arithmetic fault\r\n"
+  "trap=\r\nraised PROGRAM_ERROR : illegal instruction\r\n"
+  "debug_output=")
 foreach(entry IN LISTS fault_reports)
-  string(REGEX MATCH "^([a-z]+)=(.*)$" entry "${entry}")
+  string(REGEX MATCH "^([a-z_]+)=(.*)$" entry "${entry}")
   if(CASE STREQUAL CMAKE_MATCH_1)
     set(ENV{QUABEL_PROBE} ${CASE})
     set(fault_report "${CMAKE_MATCH_2}")
@@ -59,6 +68,10 @@ elseif(CASE STREQUAL "full")
     message(FATAL_ERROR "full: standard error is ${got}")
   endif()
   expect("exit status" "${status}" "1")
+elseif(fault_report STREQUAL "")
+  expect_bytes("standard output" ${out} "partial\r\n")
+  expect_bytes("standard error" ${err} "")
+  expect("exit status" "${status}" "0")
 else()
   expect_bytes("standard output" ${out} "partial\r\n")
   expect_bytes("standard error" ${err} "${fault_report}")

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: The quabel authors
+#
+# SPDX-License-Identifier: MIT
+
+# The Windows program under Wine on a nearly full disk: a one-page tmpfs in a
+# private mount namespace, filled but for n bytes, to whose filling file
+# standard output is appended. The file must end with exactly the first n
+# bytes of the output, carriage returns included, and one report must come
+# out, with status 1. The C run-time's text mode tells nothing of a write
+# that the disk took in part: the program counts it as not taken at all. So
+# a write that began a line is reported as refused, DEVICE_ERROR at the
+# whole-write check, and a write that began mid-line leaves the line
+# unfinished, which the shut-down cannot end: PROGRAM_ERROR at the line-end
+# check. Skips where the machine allows no private mount.
+# Usage: windows_full_disk.sh wine quabel.exe expected_output.txt
+set -euo pipefail
+wine=$1
+program=$2
+expected=$3
+
+if ! unshare --mount --propagation private true 2>/dev/null; then
+  echo "skipped: no private mount namespace here"
+  exit 77
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+sed 's/$/\r/' "$expected" > "$work/expected"
+
+# n, then the report the cut gives. The output's writes, in bytes with their
+# carriage returns: 51, 53, 37 (lines), 29 (caption), 11, 11, 2 (fields and
+# line end), 49 (caption), 11, 11, 11, 2, 38.
+cuts="0 DEVICE_ERROR
+1 DEVICE_ERROR
+50 DEVICE_ERROR
+51 DEVICE_ERROR
+100 DEVICE_ERROR
+138 DEVICE_ERROR
+167 DEVICE_ERROR
+170 PROGRAM_ERROR
+175 PROGRAM_ERROR
+193 PROGRAM_ERROR
+200 DEVICE_ERROR
+277 PROGRAM_ERROR
+309 DEVICE_ERROR
+315 DEVICE_ERROR"
+
+# shellcheck disable=SC2016
+unshare --mount --propagation private bash -euo pipefail -c '
+  work=$1 wine=$2 program=$3 cuts=$4
+  mkdir "$work/disk"
+  mount -t tmpfs -o size=4096 quabel-disk "$work/disk" || { echo "skipped: no tmpfs can be mounted"; exit 77; }
+  while read -r n _; do
+    head -c $((4096 - n)) /dev/zero | tr "\0" "#" > "$work/disk/out"
+    status=0
+    "$wine" "$program" >> "$work/disk/out" 2> "$work/err.$n" || status=$?
+    echo "$status $(stat -c %s "$work/disk/out")" > "$work/ended.$n"
+    tail -c "$n" "$work/disk/out" > "$work/out.$n"
+  done <<< "$cuts"
+' _ "$work" "$wine" "$program" "$cuts" || exit $?
+
+# What each cut must give; the two locations are learnt from the first cut
+# of each kind, and must differ.
+declare -A location=()
+faults=0
+while read -r n name; do
+  read -r status size < "$work/ended.$n"
+  report=$(tr -d '\r' < "$work/err.$n"; echo .)
+  problem=""
+  [ "$status" = 1 ] || problem+=" status $status;"
+  [ "$size" = 4096 ] || problem+=" a file of $size bytes;"
+  head -c "$n" "$work/expected" | cmp -s - "$work/out.$n" || problem+=" the file does not end with the first $n bytes;"
+  if [[ "$report" =~ ^$'\n'raised\ (QUABEL\.TEXT_FILES\.)?$name\ :\ (text_file\.cpp:[0-9]+)$'\n'\.$ ]]; then
+    at=${BASH_REMATCH[2]}
+    [ -n "${location[$name]:-}" ] || location[$name]=$at
+    [ "${location[$name]}" = "$at" ] || problem+=" $name at $at, not ${location[$name]};"
+  else
+    problem+=" the report is [${report%.}];"
+  fi
+  if [ -n "$problem" ]; then
+    echo "cut at $n:$problem"
+    faults=$((faults + 1))
+  fi
+done <<< "$cuts"
+if [ "${location[DEVICE_ERROR]:-}" = "${location[PROGRAM_ERROR]:-}" ]; then
+  echo "the whole-write and the line-end checks have one location"
+  faults=$((faults + 1))
+fi
+[ "$faults" -eq 0 ] || exit 1
+echo "every cut: exactly n bytes, one report, status 1"
