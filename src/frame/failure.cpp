@@ -4,8 +4,10 @@
 
 // Raising a failure and the last-chance report. A failure goes straight to the
 // report: no operation handles one, so there is nothing to unwind through.
+// Nothing here touches the heap.
 #include "frame/failure.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,36 +15,37 @@
 
 namespace {
 
+// The longest message a failure carries; a longer one is cut to this length.
+constexpr std::size_t max_message = 200;
+
+struct failure {
+    named_error error;
+    char message[max_message + 1];
+};
+
 // The failure being reported; a failure raised inside the report's own
 // shut-down takes its place.
 failure current;
 
-}  // namespace
+// The printed names of the named errors, in the order of their values.
+constexpr const char* printed_names[] = {"STORAGE_ERROR", "QUABEL.TEXT_FILES.DEVICE_ERROR", "PROGRAM_ERROR",
+                                         "CONSTRAINT_ERROR"};
 
 const char* printed_name(named_error error) {
-    switch (error) {
-    case named_error::STORAGE_ERROR:
-        return "STORAGE_ERROR";
-    case named_error::DEVICE_ERROR:
-        return "QUABEL.TEXT_FILES.DEVICE_ERROR";
-    case named_error::PROGRAM_ERROR:
-        return "PROGRAM_ERROR";
-    case named_error::CONSTRAINT_ERROR:
-        return "CONSTRAINT_ERROR";
-    }
-    return "PROGRAM_ERROR";
+    return printed_names[static_cast<std::size_t>(error)];
 }
 
-void raise_failure(named_error error, const char* message) {
-    current.error = error;
-    std::size_t n = 0;
-    for (; n < max_message && message[n] != '\0'; ++n)
-        current.message[n] = message[n];
-    current.message[n] = '\0';
-    last_chance_handler(current);
+// Writes text to the platform's standard error, character by character,
+// skipping carriage returns; results are not looked at.
+void to_stderr(const char* text) {
+    for (; *text != '\0'; ++text)
+        if (*text != '\r')
+            (void)std::fputc(*text, stderr);
 }
 
-void last_chance_handler(const failure& report) {
+// The frame's report: shut_down, then one report on standard error, then
+// exit with status 1.
+[[noreturn]] void last_chance_handler(const failure& report) {
     // Ends an unfinished line of standard output before the report. If this
     // raises, the new failure comes back here and is the one reported.
     shut_down();
@@ -57,8 +60,13 @@ void last_chance_handler(const failure& report) {
     std::exit(1);
 }
 
-void to_stderr(const char* text) {
-    for (; *text != '\0'; ++text)
-        if (*text != '\r')
-            (void)std::fputc(*text, stderr);
+}  // namespace
+
+void raise_failure(named_error error, const char* message) {
+    current.error = error;
+    std::size_t n = 0;
+    for (; n < max_message && message[n] != '\0'; ++n)
+        current.message[n] = message[n];
+    current.message[n] = '\0';
+    last_chance_handler(current);
 }

@@ -20,25 +20,24 @@ alignas(16) char alternate_stack[64 * 1024];
 // code's stack running into its guard: a stack overflow.
 constexpr std::uintptr_t stack_reach = std::uintptr_t{256} * 1024;
 
-// The stack pointer of the code that faulted, or 0 where it is not known.
-std::uintptr_t stack_pointer(const void* context) {
-    const auto* state = static_cast<const ucontext_t*>(context);
+// The stack pointer of the code that faulted, from the state that the
+// kernel saved; the program is built for these processors alone.
+std::uintptr_t stack_pointer(const ucontext_t& state) {
 #if defined(__x86_64__)
-    return static_cast<std::uintptr_t>(state->uc_mcontext.gregs[REG_RSP]);
+    return static_cast<std::uintptr_t>(state.uc_mcontext.gregs[REG_RSP]);
 #elif defined(__i386__)
-    return static_cast<std::uintptr_t>(state->uc_mcontext.gregs[REG_ESP]);
+    return static_cast<std::uintptr_t>(state.uc_mcontext.gregs[REG_ESP]);
 #elif defined(__aarch64__)
-    return static_cast<std::uintptr_t>(state->uc_mcontext.sp);
+    return static_cast<std::uintptr_t>(state.uc_mcontext.sp);
 #else
-    (void)state;
-    return 0;
+#error "the fault handler reads the stack pointer of x86-64, i686 and aarch64 alone"
 #endif
 }
 
 bool near_stack_pointer(const void* address, const void* context) {
-    const std::uintptr_t sp = stack_pointer(context);
+    const std::uintptr_t sp = stack_pointer(*static_cast<const ucontext_t*>(context));
     const auto a = reinterpret_cast<std::uintptr_t>(address);
-    return sp != 0 && a + stack_reach >= sp && a <= sp + stack_reach;
+    return a + stack_reach >= sp && a <= sp + stack_reach;
 }
 
 // The message of an arithmetic fault, by the code the processor gave it.
@@ -53,6 +52,12 @@ const char* arithmetic_fault(int code) {
     }
 }
 
+// Reports on the alternate stack and ends the process, never returning to
+// the code that faulted. The report calls fputc and exit, which are not
+// async-signal-safe; they are safe here because the program has one thread
+// and these signals are synchronous: the faulting instruction raises them on
+// that thread, so no other thread can be inside the C library meanwhile.
+// cppcheck-suppress constParameterCallback ; the handler has sigaction's signature
 void on_fault(int signal, siginfo_t* info, void* context) {
     switch (signal) {
     case SIGFPE:

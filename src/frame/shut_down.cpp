@@ -21,5 +21,6 @@ void shut_down() {
     // A failure inside the shut-down is the shut-down's own: PROGRAM_ERROR.
     end_unfinished_line(standard_err, named_error::PROGRAM_ERROR);
     end_unfinished_line(standard_out, named_error::PROGRAM_ERROR);
-    // Closing standard_in writes nothing. No stream is closed or flushed.
+    // Closing standard_in writes nothing. The platform's streams are neither
+    // closed nor flushed.
 }
