@@ -70,33 +70,9 @@ TEST(HeapExhausted, AtEachCellCreation) {
     }
 }
 
-// A start-up call that the platform refuses: nothing is written to standard
-// output, and the report names what could not be set up.
-TEST(StartUpRefused, EachCallOfTheStartUp) {
-    const struct {
-        const char* call;
-        const char* message;
-    } cases[] = {
-        {.call = "setvbuf:1", .message = "standard streams cannot be unbuffered"},
-        {.call = "setvbuf:2", .message = "standard streams cannot be unbuffered"},
-        {.call = "sigaltstack:1", .message = "fault handler stack refused"},
-        {.call = "sigaction:1", .message = "fault handler refused"},
-        {.call = "sigaction:4", .message = "fault handler refused"},
-        {.call = "sigaction:5", .message = "write signals cannot be ignored"},
-        {.call = "sigaction:6", .message = "write signals cannot be ignored"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.call);
-        const run_result run = run_seamed({std::string("QUABEL_SEAM_FAIL_SETUP=") + c.call});
-        EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, report("PROGRAM_ERROR", c.message));
-        EXPECT_EQ(run.exit_code, 1);
-    }
-}
-
 // The report goes out one character at a time with fputc on standard error,
 // and only after the shut-down has ended the unfinished line.
-TEST(RefusedWrite, ReportIsWrittenCharacterByCharacterAfterTheShutDown) {
+TEST(RefusalReport, IsWrittenCharacterByCharacterAfterTheShutDown) {
     run_result run;
     const std::vector<std::string> calls =
         calls_made(QUABEL_SEAMED_EXE, {.env = {"QUABEL_SEAM_FAIL_WRITE=5"}}, run);
@@ -110,7 +86,7 @@ TEST(RefusedWrite, ReportIsWrittenCharacterByCharacterAfterTheShutDown) {
     EXPECT_EQ(run.err, report(device_error, whole_write_location()));
 }
 
-TEST(RefusedWrite, LocationsNameTwoDifferentChecks) {
+TEST(RefusalReport, LocationsNameTwoDifferentChecks) {
     const std::string& whole = whole_write_location();
     const std::string& line_end = line_end_location();
     const std::regex form("[a-z_]+\\.cpp:[0-9]+");

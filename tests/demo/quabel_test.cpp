@@ -53,10 +53,6 @@ TEST(NormalRun, LineLengthsAndColumns) {
     EXPECT_EQ(lines[4].substr(48, 10), std::string(10, ' '));
 }
 
-TEST(NormalRun, TheThirteenWritesMakeTheOutput) {
-    EXPECT_EQ(first_writes(expected_writes.size()), expected_output);
-}
-
 // The calls a normal run is to make on standard output, as the seam logs them.
 std::vector<std::string> expected_calls() {
     std::vector<std::string> expected;

@@ -92,6 +92,10 @@ const fault faults[] = {
     {.probe = "large_frames",
      .report = "\nraised STORAGE_ERROR : stack overflow\n",
      .cannot_run = runs_everywhere},
+    // The fault comes over 512 KiB above the stack pointer: no stack overflow.
+    {.probe = "far_above_stack",
+     .report = "\nraised STORAGE_ERROR : memory access fault\n",
+     .cannot_run = runs_everywhere},
     {.probe = "bus", .report = "\nraised STORAGE_ERROR : bus error\n", .cannot_run = runs_everywhere},
     {.probe = "trap",
      .report = "\nraised PROGRAM_ERROR : illegal instruction\n",

@@ -7,6 +7,7 @@
 // platform on the shipped program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 #include "../support/run.h"
@@ -24,29 +25,26 @@ std::string letters(size_t length) {
     return text;
 }
 
-TEST(Report, EmptyMessageHasNoColon) {
-    const run_result run = probe("empty");
-    EXPECT_EQ(run.out, "partial\n");
-    EXPECT_EQ(run.err, "\nraised PROGRAM_ERROR\n");
-    EXPECT_EQ(run.exit_code, 1);
-}
-
-TEST(Report, CarriageReturnsAreSkipped) {
-    const run_result run = probe("carriage-return");
-    EXPECT_EQ(run.err, "\nraised CONSTRAINT_ERROR : one\ntwo\n");
-    EXPECT_EQ(run.exit_code, 1);
-}
-
-TEST(Report, MessageIsCutToTwoHundredCharacters) {
-    const struct {
-        size_t given, reported;
-    } cases[] = {{.given = 1, .reported = 1},     {.given = 199, .reported = 199},
-                 {.given = 200, .reported = 200}, {.given = 201, .reported = 200},
-                 {.given = 250, .reported = 200}, {.given = 1000, .reported = 200}};
-    for (const auto& c : cases) {
-        const run_result run = probe("length=" + std::to_string(c.given));
-        EXPECT_EQ(run.err, "\nraised CONSTRAINT_ERROR : " + letters(c.reported) + "\n") << c.given;
+// The report's form: no colon after an empty message, carriage returns
+// skipped, a message cut to 200 characters. The probe's line is ended first.
+TEST(Report, Form) {
+    struct row {
+        std::string probe;
+        std::string report;
+    };
+    std::vector<row> rows = {
+        {.probe = "empty", .report = "\nraised PROGRAM_ERROR\n"},
+        {.probe = "carriage-return", .report = "\nraised CONSTRAINT_ERROR : one\ntwo\n"},
+    };
+    for (const size_t given : {1, 199, 200, 201, 250, 1000})
+        rows.push_back(
+            {.probe = "length=" + std::to_string(given),
+             .report = "\nraised CONSTRAINT_ERROR : " + letters(std::min<size_t>(given, 200)) + "\n"});
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.probe);
+        const run_result run = probe(r.probe);
         EXPECT_EQ(run.out, "partial\n");
+        EXPECT_EQ(run.err, r.report);
         EXPECT_EQ(run.exit_code, 1);
     }
 }
@@ -74,27 +72,24 @@ TEST(Report, HeapExhaustedReportNeedsNoHeap) {
     EXPECT_EQ(run.exit_code, 1);
 }
 
-const std::regex device_error_report(
-    "\nraised QUABEL\\.TEXT_FILES\\.DEVICE_ERROR : text_file\\.cpp:[0-9]+\n");
-
+// Standard output refused by the platform in each way it can be, on the
+// shipped program; the report goes to standard error, or is lost with it,
+// and the status is 1 all the same, never a signal's.
 TEST(Report, PlatformRefusalsOfStandardOutput) {
+    const std::regex device_error_report(
+        "\nraised QUABEL\\.TEXT_FILES\\.DEVICE_ERROR : text_file\\.cpp:[0-9]+\n");
     for (const sink out : {sink::full_device, sink::closed, sink::pipe_without_reader}) {
-        SCOPED_TRACE(static_cast<int>(out));
-        const run_result run = run_program(QUABEL_EXE, {.out = out});
-        EXPECT_TRUE(std::regex_match(run.err, device_error_report)) << run.err;
-        EXPECT_EQ(run.signal, 0) << "ended by a signal, not by the report";
-        EXPECT_EQ(run.exit_code, 1);
+        for (const sink err : {sink::capture, sink::closed, sink::full_device}) {
+            SCOPED_TRACE("standard output " + std::to_string(static_cast<int>(out)) + ", standard error " +
+                         std::to_string(static_cast<int>(err)));
+            const run_result run = run_program(QUABEL_EXE, {.out = out, .err = err});
+            if (err == sink::capture) {
+                EXPECT_TRUE(std::regex_match(run.err, device_error_report)) << run.err;
+            }
+            EXPECT_EQ(run.signal, 0) << "ended by a signal, not by the report";
+            EXPECT_EQ(run.exit_code, 1);
+        }
     }
-}
-
-TEST(Report, LostWhenStandardErrorIsClosedAndStatusIsStillOne) {
-    for (const sink out : {sink::full_device, sink::closed, sink::pipe_without_reader}) {
-        const run_result run = run_program(QUABEL_EXE, {.out = out, .err = sink::closed});
-        EXPECT_EQ(run.signal, 0);
-        EXPECT_EQ(run.exit_code, 1);
-    }
-    const run_result refused = run_program(QUABEL_EXE, {.out = sink::full_device, .err = sink::full_device});
-    EXPECT_EQ(refused.exit_code, 1);
 }
 
 }  // namespace

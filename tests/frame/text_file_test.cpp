@@ -5,7 +5,6 @@
 // The output records: the integer field, the column, and refused writes.
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cstdint>
 #include <regex>
 

@@ -6,15 +6,18 @@
 #include "run.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 
@@ -48,33 +51,6 @@ off_t size_of(const std::string& path) {
     return stat(path.c_str(), &st) == 0 ? st.st_size : 0;
 }
 
-// One of the child's standard files, as the parent prepares it: the path of
-// a capture, or the read end of a pipe and the size a file had before.
-struct sink_state {
-    std::string path;
-    int pipe_read = -1;
-    int pipe_write = -1;
-    off_t start = 0;
-    std::string piped;  // what came through the pipe
-};
-
-sink_state prepare(sink kind, const run_options& options) {
-    sink_state state;
-    if (kind == sink::capture) {
-        state.path = temp_path();
-    } else if (kind == sink::file_end) {
-        state.path = options.file;
-        state.start = size_of(options.file);
-    } else if (kind == sink::pipe) {
-        int ends[2];
-        if (::pipe(ends) != 0)
-            throw std::runtime_error("pipe failed");
-        state.pipe_read = ends[0];
-        state.pipe_write = ends[1];
-    }
-    return state;
-}
-
 // Everything that comes through a descriptor until its end; it is closed.
 std::string read_to_end(int fd) {
     std::string text;
@@ -86,55 +62,139 @@ std::string read_to_end(int fd) {
     return text;
 }
 
-// Reads a pipe to its end, while the child runs, so that a full one never
-// stalls it.
-void drain(sink_state& state) {
-    if (state.pipe_read < 0)
-        return;
-    close(state.pipe_write);
-    state.piped = read_to_end(state.pipe_read);
-}
+// One of the child's standard files, set up as its kind of sink says: made
+// ready in the parent before the fork, opened in the child, read in the
+// parent while the child runs, collected once it has ended.
+class sink_file {
+  public:
+    virtual ~sink_file() = default;
+    // In the child: the descriptor its standard file gets, or -1 for none.
+    virtual int open_in_child() = 0;
+    // In the parent, after the fork: what to read while the child runs, or -1.
+    virtual int reader() { return -1; }
+    // In the parent, once the child has ended: what it wrote here.
+    virtual std::string collect(std::string read) { return read; }
+};
 
-// What the child wrote to a standard file, once it has ended.
-std::string collect(const sink_state& state, sink kind) {
-    switch (kind) {
-    case sink::capture: {
-        std::string text = read_file(state.path);
-        unlink(state.path.c_str());
+// A fresh file, read back afterwards.
+class capture_file final : public sink_file {
+  public:
+    capture_file() : path_(temp_path()) {}
+    int open_in_child() override { return above_standard(open(path_.c_str(), O_WRONLY | O_TRUNC)); }
+    std::string collect(std::string /*read*/) override {
+        std::string text = read_file(path_);
+        unlink(path_.c_str());
         return text;
     }
-    case sink::file_end:
-        return read_file(state.path).substr(static_cast<size_t>(state.start));
-    case sink::pipe:
-        return state.piped;
-    default:
-        return "";
-    }
-}
 
-// Opens the descriptor the child's standard file is to get, or -1 for none.
-int open_sink(sink kind, const sink_state& state) {
-    switch (kind) {
-    case sink::capture:
-        return above_standard(open(state.path.c_str(), O_WRONLY | O_TRUNC));
-    case sink::file_end:
-        return above_standard(open(state.path.c_str(), O_WRONLY | O_APPEND));
-    case sink::pipe:
-        close(state.pipe_read);
-        return above_standard(state.pipe_write);
-    case sink::full_device:
-        return above_standard(open("/dev/full", O_WRONLY));
-    case sink::closed:
-        return -1;
-    case sink::pipe_without_reader: {
+  private:
+    std::string path_;
+};
+
+// The end of an existing file, to which the child appends.
+class file_end final : public sink_file {
+  public:
+    explicit file_end(std::string path) : path_(std::move(path)), start_(size_of(path_)) {}
+    int open_in_child() override { return above_standard(open(path_.c_str(), O_WRONLY | O_APPEND)); }
+    std::string collect(std::string /*read*/) override {
+        return read_file(path_).substr(static_cast<size_t>(start_));
+    }
+
+  private:
+    std::string path_;
+    off_t start_;
+};
+
+// A pipe, read while the child writes, so that a full one never stalls it.
+class pipe_file final : public sink_file {
+  public:
+    pipe_file() {
+        if (::pipe(ends_) != 0)
+            throw std::runtime_error("pipe failed");
+    }
+    int open_in_child() override {
+        close(ends_[0]);
+        return above_standard(ends_[1]);
+    }
+    int reader() override {
+        close(ends_[1]);
+        return ends_[0];
+    }
+
+  private:
+    int ends_[2] = {-1, -1};
+};
+
+// A device that refuses every write.
+class full_device final : public sink_file {
+  public:
+    int open_in_child() override { return above_standard(open("/dev/full", O_WRONLY)); }
+};
+
+// No open descriptor at all.
+class closed_file final : public sink_file {
+  public:
+    int open_in_child() override { return -1; }
+};
+
+// A pipe whose read end is closed before the child starts.
+class pipe_without_reader final : public sink_file {
+  public:
+    int open_in_child() override {
         int ends[2];
-        if (pipe(ends) != 0)
+        if (::pipe(ends) != 0)
             return -1;
         close(ends[0]);
         return above_standard(ends[1]);
     }
+};
+
+std::unique_ptr<sink_file> make_sink(sink kind, const run_options& options) {
+    switch (kind) {
+    case sink::capture:
+        return std::make_unique<capture_file>();
+    case sink::file_end:
+        return std::make_unique<file_end>(options.file);
+    case sink::pipe:
+        return std::make_unique<pipe_file>();
+    case sink::full_device:
+        return std::make_unique<full_device>();
+    case sink::closed:
+        return std::make_unique<closed_file>();
+    case sink::pipe_without_reader:
+        return std::make_unique<pipe_without_reader>();
     }
-    return -1;
+    throw std::logic_error("no such sink");
+}
+
+// Reads every descriptor given to its end, all of them together, whatever
+// order the child writes them in; each is closed. poll passes over a
+// negative descriptor: one that is not read, or has ended, is -1.
+std::vector<std::string> read_together(const std::vector<int>& fds) {
+    std::vector<std::string> texts(fds.size());
+    std::vector<pollfd> polled(fds.size());
+    for (size_t i = 0; i < fds.size(); ++i)
+        polled[i] = {.fd = fds[i], .events = POLLIN, .revents = 0};
+    while (std::ranges::any_of(polled, [](const pollfd& p) { return p.fd >= 0; })) {
+        if (poll(polled.data(), polled.size(), -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            throw std::runtime_error("poll failed");
+        }
+        for (size_t i = 0; i < polled.size(); ++i) {
+            if (polled[i].fd < 0 || polled[i].revents == 0)
+                continue;
+            char chunk[4096];
+            const ssize_t n = read(polled[i].fd, chunk, sizeof chunk);
+            if (n > 0) {
+                texts[i].append(chunk, static_cast<size_t>(n));
+            } else {
+                close(polled[i].fd);
+                polled[i].fd = -1;
+            }
+        }
+    }
+    return texts;
 }
 
 // Gives the child descriptor `target` the open file `fd` (or closes it).
@@ -170,8 +230,8 @@ run_result run_program(const std::string& path, const run_options& options) {
             std::fclose(f) != 0)
             throw std::runtime_error("standard input file not written");
     }
-    sink_state out = prepare(options.out, options);
-    sink_state err = prepare(options.err, options);
+    const std::unique_ptr<sink_file> out = make_sink(options.out, options);
+    const std::unique_ptr<sink_file> err = make_sink(options.err, options);
 
     // Where the build has an emulator, it runs the program: its words come first.
     std::vector<std::string> args;
@@ -190,10 +250,11 @@ run_result run_program(const std::string& path, const run_options& options) {
     std::vector<char*> envp;
     argv.reserve(args.size() + 1);
     envp.reserve(env.size() + 1);
-    for (auto& a : args)
+    // execve takes char*, which only a string that is not const gives.
+    for (auto& a : args)  // cppcheck-suppress constVariableReference
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    for (auto& e : env)
+    for (auto& e : env)  // cppcheck-suppress constVariableReference
         envp.push_back(e.data());
     envp.push_back(nullptr);
 
@@ -202,8 +263,8 @@ run_result run_program(const std::string& path, const run_options& options) {
         throw std::runtime_error("fork failed");
     if (child == 0) {
         const int in = options.input ? above_standard(open(in_path.c_str(), O_RDONLY)) : -1;
-        const int out_fd = open_sink(options.out, out);
-        const int err_fd = open_sink(options.err, err);
+        const int out_fd = out->open_in_child();
+        const int err_fd = err->open_in_child();
         place(in, 0);
         place(out_fd, 1);
         place(err_fd, 2);
@@ -216,14 +277,13 @@ run_result run_program(const std::string& path, const run_options& options) {
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
-    drain(out);
-    drain(err);
+    std::vector<std::string> read = read_together({out->reader(), err->reader()});
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     run_result result;
-    result.out = collect(out, options.out);
-    result.err = collect(err, options.err);
+    result.out = out->collect(std::move(read[0]));
+    result.err = err->collect(std::move(read[1]));
     if (WIFEXITED(status))
         result.exit_code = WEXITSTATUS(status);
     if (WIFSIGNALED(status))

@@ -75,8 +75,9 @@ void invalid_operation() {
     control &= ~0x80u;  // the invalid-operation mask
     asm volatile("ldmxcsr %0" : : "m"(control));
 #endif
-    volatile double nothing = 0.0;
-    volatile double quotient = nothing / nothing;
+    volatile double numerator = 0.0;
+    volatile double denominator = 0.0;
+    volatile double quotient = numerator / denominator;
     (void)quotient;
 }
 
@@ -99,27 +100,53 @@ void in_page_error() {
 
 constexpr std::size_t stack_size = std::size_t{64} * 1024;
 constexpr std::size_t guard_size = std::size_t{64} * 1024;
+// Far enough above a stack pointer that a fault there is no stack overflow.
+constexpr std::size_t far_above = std::size_t{1024} * 1024;
+
+// Inaccessible memory: a guard below the probe's own stack, and a region far
+// above it. The stack lies between them.
+char* const region = [] {
+    void* made =
+        mmap(nullptr, guard_size + stack_size + far_above, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (made == MAP_FAILED ||
+        mprotect(static_cast<char*>(made) + guard_size, stack_size, PROT_READ | PROT_WRITE) != 0)
+        std::abort();
+    return static_cast<char*>(made);
+}();
 
 void overflow_on_small_stack() {
     zero = descend_in_large_frames(0);
 }
 
-// Runs the large frames on a stack of their own, with an inaccessible guard
-// below it, on this thread: the frame's alternate signal stack serves.
-void overflow_in_large_frames() {
-    void* region = mmap(nullptr, guard_size + stack_size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (region == MAP_FAILED ||
-        mprotect(static_cast<char*>(region) + guard_size, stack_size, PROT_READ | PROT_WRITE) != 0)
-        std::abort();
+// Writes to the inaccessible region, 512 KiB above the top of the stack.
+void touch_far_above() {
+    volatile char* above = region + guard_size + stack_size + (far_above / 2);
+    *above = 1;
+}
+
+// Runs a function on the probe's own stack, on this thread: the frame's
+// alternate signal stack serves.
+void on_own_stack(void (*function)()) {
     static ucontext_t caller;
     static ucontext_t deep;
     if (getcontext(&deep) != 0)
         std::abort();
-    deep.uc_stack.ss_sp = static_cast<char*>(region) + guard_size;
+    deep.uc_stack.ss_sp = region + guard_size;
     deep.uc_stack.ss_size = stack_size;
     deep.uc_link = &caller;
-    makecontext(&deep, overflow_on_small_stack, 0);
+    makecontext(&deep, function, 0);
     (void)swapcontext(&caller, &deep);
+}
+
+// Large frames on a stack of 64 KiB with an inaccessible guard below it.
+void overflow_in_large_frames() {
+    on_own_stack(overflow_on_small_stack);
+}
+
+// A fault far above the stack pointer is a memory access fault, not a stack
+// overflow.
+void fault_far_above_stack() {
+    on_own_stack(touch_far_above);
 }
 
 // None of the processors built here raises an integer overflow: the probe
@@ -176,6 +203,8 @@ void quabel() {
     if (std::strcmp(probe, "debug_output") == 0)
         OutputDebugStringA("quabel fault probe\n");
 #else
+    if (std::strcmp(probe, "far_above_stack") == 0)
+        fault_far_above_stack();
     // The line stays unfinished: it must already be on standard output.
     if (std::strcmp(probe, "killed") == 0)
         (void)kill(getpid(), SIGKILL);

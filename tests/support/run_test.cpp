@@ -1,0 +1,34 @@
+// SPDX-FileCopyrightText: The quabel authors
+//
+// SPDX-License-Identifier: MIT
+
+// The process runner's own test: it reads a child's two pipes together, so
+// that no order of the child's writes, nor their size, can make it wait for
+// ever on one pipe while the child waits on the other.
+#include <gtest/gtest.h>
+
+#include "run.h"
+
+namespace {
+
+TEST(ProcessRunner, ReadsBothPipesTogether) {
+    // Well past a pipe's capacity (64 KiB on Linux), in each order.
+    const struct {
+        std::vector<std::string> writes;
+        size_t out;
+        size_t err;
+    } cases[] = {
+        {.writes = {"err", "300000", "out", "10"}, .out = 10, .err = 300000},
+        {.writes = {"out", "300000", "err", "10"}, .out = 300000, .err = 10},
+        {.writes = {"err", "100000", "out", "100000", "err", "100000"}, .out = 100000, .err = 200000},
+    };
+    for (const auto& c : cases) {
+        const run_result run =
+            run_program(FLOOD_PROBE_EXE, {.args = c.writes, .out = sink::pipe, .err = sink::pipe});
+        EXPECT_EQ(run.out, std::string(c.out, 'o'));
+        EXPECT_EQ(run.err, std::string(c.err, 'e'));
+        EXPECT_EQ(run.exit_code, 0);
+    }
+}
+
+}  // namespace
