@@ -21,22 +21,15 @@ version=$(sed -n 's/^project(quabel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 name=quabel-$version
 jobs=$(nproc 2>/dev/null || echo 2)
 
-missing=()
-while read -r tool package; do
-  command -v "$tool" >/dev/null 2>&1 || missing+=("$package")
-done <<'TOOLS'
+source scripts/packages.sh
+install_group "the release tools" <<'TOOLS'
+/usr/share/build-essential/list build-essential
 dpkg-buildpackage dpkg-dev
 dh debhelper
 x86_64-w64-mingw32-g++-win32 g++-mingw-w64-x86-64
 zip zip
+/usr/lib/x86_64-linux-gnu/rcrt1.o libc6-dev
 TOOLS
-[ -f /usr/lib/x86_64-linux-gnu/rcrt1.o ] || missing+=(libc6-dev)
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
 
 work=$top/build-release
 mkdir -p "${1:-dist}"

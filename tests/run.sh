@@ -48,6 +48,7 @@ lintian lintian
 reuse reuse
 zip zip
 unzip unzip
+/usr/lib/x86_64-linux-gnu/rcrt1.o libc6-dev
 TOOLS
 install_group "MinGW-w64 and Wine" <<'TOOLS'
 x86_64-w64-mingw32-g++-win32 g++-mingw-w64-x86-64
@@ -87,7 +88,10 @@ check() {
 
 run_preset() {
   stage "$1"
-  cmake --preset "$1" >/dev/null
+  mkdir -p "build-$1"
+  cmake --preset "$1" >"build-$1/configure.log" 2>&1 || { cat "build-$1/configure.log"; false; }
+  # What the build leaves out here, and why.
+  sed -n "s/^-- not run: /$1: not run: /p" "build-$1/configure.log"
   echo "$1: configured in $(( $(date +%s) - stage_begun )) s; building"
   cmake --build --preset "$1" -j "$jobs" >"build-$1/build.log" 2>&1 || { cat "build-$1/build.log"; false; }
   echo "$1: built in $(( $(date +%s) - stage_begun )) s; testing"
@@ -154,8 +158,12 @@ for tidy in $(versions clang-tidy clang-tidy-19); do
   check bash -c 'git ls-files "src/*.cpp" "tests/*.cpp" | grep -v _windows |
     xargs -P "$1" -I{} bash -c "tidy_one $2 {}"' _ "$jobs" "$tidy"
 done
-check cppcheck --enable=warning,style,performance,portability --std=c++20 --error-exitcode=1 --inline-suppr \
-  --suppress=missingIncludeSystem --suppress=useStlAlgorithm --library=googletest -I src --quiet src tests
+# Every branch analysed, where cppcheck can be asked to (2.11 and later).
+exhaustive=()
+cppcheck --help | grep -q -- --check-level && exhaustive=(--check-level=exhaustive)
+check cppcheck "${exhaustive[@]}" --enable=warning,style,performance,portability --std=c++20 --error-exitcode=1 \
+  --inline-suppr --suppress=missingIncludeSystem --suppress=useStlAlgorithm --library=googletest -I src --quiet \
+  src tests
 echo "clang-format, clang-tidy and cppcheck: clean"
 stage_done "source checks"
 

@@ -94,7 +94,6 @@ while IFS= read -r line; do
   cp "$source/$file" "$file"
 done < "$source/$table"
 
-# Leave the copy's builds as the source is, for a later look.
 tested=$((killed + survived))
 echo
 echo "mutants: $killed killed, $survived survived, $uncompiled did not compile, $equivalent equivalent (not run), $stale stale"
