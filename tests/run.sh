@@ -5,7 +5,8 @@
 # SPDX-License-Identifier: MIT
 
 # Builds the program and runs every test: the g++ release build, the same
-# with the oldest GCC and the newest clang that build it, the source checks,
+# with the oldest GCC and the newest clang that build it, the coverage of the
+# program's code by the tests, the source checks,
 # the release and its checks, clang, the sanitizers, the Windows build under
 # Wine, and the i686 and aarch64 builds under qemu-user. Installs with
 # apt-get what is missing. Prints a line for each stage with its time, and
@@ -39,6 +40,8 @@ g++-11 g++-11
 clang++-19 clang-19
 clang-format-19 clang-format-19
 clang-tidy-19 clang-tidy-19
+llvm-cov-19 llvm-19
+/usr/lib/llvm-19/lib/clang/19/lib/linux/libclang_rt.profile-x86_64.a libclang-rt-19-dev
 TOOLS
 install_group "the release tools" <<'TOOLS'
 /usr/share/build-essential/list build-essential
@@ -126,6 +129,17 @@ run_preset default
 # The oldest and the newest compiler that build the program.
 run_preset_with gcc-11 g++-11
 run_preset_with clang-19 clang++-19
+
+# Coverage of the program's code by the tests, lines, branches and MC/DC,
+# with its report; each process of the tests writes a profile of its own.
+if command -v clang++-19 >/dev/null 2>&1 && command -v llvm-cov-19 >/dev/null 2>&1; then
+  rm -rf build-coverage/profiles
+  run_preset coverage
+  check bash tests/coverage/report.sh build-coverage
+else
+  echo "== coverage: skipped: no clang++-19 and llvm-cov-19 on this system"
+  skipped=$((skipped + 1))
+fi
 
 stage "source checks"
 sources=$(git ls-files '*.cpp' '*.h' '*.c')

@@ -199,6 +199,9 @@ std::string outcome(size_t n, const run_result& run) {
 // its default action: the program must turn the signal into a refused write.
 // Standard error goes to a pipe, to which no file-size limit applies.
 TEST(CutOutput, FileSizeLimitAtEveryByte) {
+#ifdef QUABEL_COVERAGE
+    GTEST_SKIP() << "the coverage run-time writes its profile as the process ends, under the same limit";
+#endif
     std::string seen;
     std::string wanted;
     for (size_t n = 0; n <= expected_output.size(); ++n) {

@@ -14,11 +14,11 @@
 
 namespace {
 
-// The sanitizers' settings, the only environment a sanitized build needs;
-// nothing in any other build.
-std::vector<std::string> sanitizer_options() {
+// The sanitizers' settings and the coverage profile's name, the only
+// environment that a sanitized or measured build needs; nothing in any other.
+std::vector<std::string> build_environment() {
     std::vector<std::string> env;
-    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "LLVM_PROFILE_FILE"})
         if (const char* value = std::getenv(name))
             env.push_back(std::string(name) + "=" + value);
     return env;
@@ -89,7 +89,7 @@ TEST(BenchmarkReference, SameBytesThroughTheSameCalls) {
 TEST(NormalRun, ArgumentsEnvironmentAndInputChangeNothing) {
     const run_options cases[] = {
         {.args = {"--help", "-", "", "a b", "\xff\xfe", "-n", "99"}},
-        {.env = sanitizer_options(), .inherit_env = false, .input = std::nullopt},
+        {.env = build_environment(), .inherit_env = false, .input = std::nullopt},
         {.env = {"LANG=tr_TR.UTF-8", "LC_ALL=C", "COLUMNS=3", "POSIXLY_CORRECT=1", "QUABEL_SEAM_FAIL_WRITE=1",
                  "QUABEL_PROBE=divide"}},
         {.args = {"/dev/full"}, .input = std::string("37\n27\n4\n")},

@@ -66,6 +66,9 @@ TEST(Report, HeapExhaustedReportNeedsNoHeap) {
 #ifdef QUABEL_SANITIZED
     GTEST_SKIP() << "the probe replaces the process's heap, which a sanitizer owns";
 #endif
+#ifdef QUABEL_COVERAGE
+    GTEST_SKIP() << "the coverage run-time takes heap as the process ends, to write its profile";
+#endif
     const run_result run = probe("heap-exhausted");
     EXPECT_EQ(run.out, "partial\n");
     EXPECT_EQ(run.err, "{malloc}\nraised STORAGE_ERROR : heap exhausted\n");

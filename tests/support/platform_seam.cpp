@@ -100,6 +100,11 @@ void log_call(const char* function, const std::FILE* stream, const char* data, s
               std::size_t count, bool refused, std::size_t taken) {
     if (the_plan().log < 0)
         return;
+#ifdef QUABEL_COVERAGE
+    // The coverage run-time writes its profile through the same calls.
+    if (stream != stdout && stream != stderr)
+        return;
+#endif
     char head[96];
     const char* name = stream_name(stream);
     int n = std::strcmp(function, "fputc") == 0
