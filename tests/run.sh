@@ -6,11 +6,11 @@
 
 # Builds the program and runs every test: the g++ release build, the same
 # with the oldest GCC and the newest clang that build it, the coverage of the
-# program's code by the tests, the source checks,
-# the release and its checks, clang, the sanitizers, the Windows build under
-# Wine, and the i686 and aarch64 builds under qemu-user. Installs with
-# apt-get what is missing. Prints a line for each stage with its time, and
-# last a line that counts every test and check.
+# program's code by the tests, the source checks, the release and its
+# checks, clang, the sanitizers, the programs built on musl, the Windows
+# build under Wine, and the i686 and aarch64 builds under qemu-user.
+# Installs with apt-get what is missing. Prints a line for each stage with
+# its time, and last a line that counts every test and check.
 # Usage: bash tests/run.sh
 set -Eeuo pipefail
 cd "$(dirname "$0")/.."
@@ -42,6 +42,9 @@ clang-format-19 clang-format-19
 clang-tidy-19 clang-tidy-19
 llvm-cov-19 llvm-19
 /usr/lib/llvm-19/lib/clang/19/lib/linux/libclang_rt.profile-x86_64.a libclang-rt-19-dev
+TOOLS
+install_group "musl" <<'TOOLS'
+/usr/lib/x86_64-linux-musl/libc.a musl-dev
 TOOLS
 install_group "the release tools" <<'TOOLS'
 /usr/share/build-essential/list build-essential
@@ -190,6 +193,7 @@ stage_done "release"
 
 run_preset clang
 run_preset asan
+run_preset musl
 run_preset mingw
 run_preset i686
 run_preset aarch64

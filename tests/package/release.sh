@@ -7,11 +7,13 @@
 # Checks the release in dist/ as a user and a distributor would: the
 # checksums, lintian on the Debian package, the package's program run from
 # the extracted package, its dependencies resolved by apt, the static
-# executable run with an empty environment and without a loader, the Windows
+# executable run with an empty environment and without a loader, its
+# instructions counted and its output cut by file-size limits, the Windows
 # executable from the zip run under Wine, and the licensing of the tree.
 # Installs the package for real, and removes it again, only in CI.
 # Usage: release.sh dist-dir expected-output-file work-dir
 set -euo pipefail
+shopt -s extglob
 dist=$(realpath "$1")
 expected=$(realpath "$2")
 work=$3
@@ -50,6 +52,25 @@ if readelf --program-headers --dynamic "$static" | grep -E 'INTERP|NEEDED'; then
 fi
 env -i "$static" | cmp - "$expected"
 echo "release: the static executable needs no loader and runs with an empty environment"
+# Its C library is musl, whose start-up is short: a whole run in at most
+# 8,000 instructions.
+instructions=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null "$static" 2>&1 >/dev/null |
+  sed -n 's/.*Collected : \([0-9]*\).*/\1/p')
+[ "$instructions" -le 8000 ] || { echo "the static executable takes $instructions instructions"; exit 1; }
+# Cut by a file-size limit: exactly the bytes allowed, then the report; a cut
+# inside a line leaves it unfinished, and the shut-down cannot end it.
+for cut in "100 PROGRAM_ERROR" "138 QUABEL.TEXT_FILES.DEVICE_ERROR" "167 PROGRAM_ERROR"; do
+  read -r n name <<< "$cut"
+  # Standard error goes through a pipe, to which no file-size limit applies.
+  prlimit --fsize="$n" env -i "$static" 2>&1 >"$work/cut.out" | cat > "$work/cut.err" && status=0 ||
+    status=${PIPESTATUS[0]}
+  head -c "$n" "$expected" | cmp -s - "$work/cut.out" || { echo "a cut at $n: not the first $n bytes"; exit 1; }
+  report=$(printf '\nraised %s : text_file.cpp:' "$name")
+  [ "$status" -eq 1 ] && [[ "$(cat "$work/cut.err")" == "$report"+([0-9]) ]] ||
+    { echo "a cut at $n: status $status, report [$(cat "$work/cut.err")]"; exit 1; }
+done
+echo "release: the static executable runs in $instructions instructions, and gives the right report under" \
+  "file-size limits of 100, 138 and 167 bytes"
 
 unzip -q "$dist"/quabel-*-windows-x86_64.zip -d "$work"
 exe=$(ls "$work"/quabel-*-windows-x86_64/quabel.exe)

@@ -12,7 +12,6 @@
 #else
 #include <sys/mman.h>
 #include <sys/syscall.h>
-#include <ucontext.h>
 #include <unistd.h>
 #endif
 
@@ -124,18 +123,21 @@ void touch_far_above() {
     *above = 1;
 }
 
-// Runs a function on the probe's own stack, on this thread: the frame's
-// alternate signal stack serves.
-void on_own_stack(void (*function)()) {
-    static ucontext_t caller;
-    static ucontext_t deep;
-    if (getcontext(&deep) != 0)
-        std::abort();
-    deep.uc_stack.ss_sp = region + guard_size;
-    deep.uc_stack.ss_size = stack_size;
-    deep.uc_link = &caller;
-    makecontext(&deep, function, 0);
-    (void)swapcontext(&caller, &deep);
+// Calls a function that faults, and so never returns, on the probe's own
+// stack, on this thread: the frame's alternate signal stack serves. The
+// stack pointer is moved by hand, as no C library has to offer a way.
+[[noreturn]] void on_own_stack(void (*function)()) {
+    char* top = region + guard_size + stack_size;
+#if defined(__x86_64__)
+    asm volatile("mov %0, %%rsp\n\tcall *%1" : : "r"(top), "r"(function) : "memory");
+#elif defined(__i386__)
+    asm volatile("mov %0, %%esp\n\tcall *%1" : : "r"(top), "r"(function) : "memory");
+#elif defined(__aarch64__)
+    asm volatile("mov sp, %0\n\tblr %1" : : "r"(top), "r"(function) : "memory");
+#else
+#error "the probe moves the stack pointer of x86-64, i686 and aarch64 alone"
+#endif
+    __builtin_unreachable();
 }
 
 // Large frames on a stack of 64 KiB with an inaccessible guard below it.

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "demo/cell.h"
 #include "demo/quabel.h"
@@ -77,22 +76,25 @@ void* realloc(void* old, std::size_t size) {
 
 void quabel() {
     const char* probe = std::getenv("QUABEL_PROBE");
-    const std::string which = probe != nullptr ? probe : "";
-    static std::string message;  // built before anything is raised
-    if (which.starts_with("length=")) {
-        const std::size_t length = std::strtoul(which.c_str() + 7, nullptr, 10);
-        for (std::size_t i = 0; i < length; ++i)
-            message += static_cast<char>('a' + (i % 26));
+    const char* which = probe != nullptr ? probe : "";
+    const auto is = [which](const char* name) { return std::strcmp(which, name) == 0; };
+    // A message of the length asked for, made before anything is raised.
+    static char message[1001];
+    const bool long_message = std::strncmp(which, "length=", 7) == 0;
+    if (long_message) {
+        const std::size_t length = std::strtoul(which + 7, nullptr, 10);
+        for (std::size_t i = 0; i < length && i + 1 < sizeof message; ++i)
+            message[i] = static_cast<char>('a' + (i % 26));
     }
 
     write_text(standard_out, "partial");
-    if (which == "empty")
+    if (is("empty"))
         raise_failure(named_error::PROGRAM_ERROR, "");
-    if (which == "carriage-return")
+    if (is("carriage-return"))
         raise_failure(named_error::CONSTRAINT_ERROR, "one\r\ntwo\r");
-    if (which.starts_with("length="))
-        raise_failure(named_error::CONSTRAINT_ERROR, message.c_str());
-    if (which == "replaced") {
+    if (long_message)
+        raise_failure(named_error::CONSTRAINT_ERROR, message);
+    if (is("replaced")) {
         // The shut-down's line end is refused: its failure, whose message is
         // shorter, takes the place of this one.
         std::FILE* full = std::fopen("/dev/full", "w");
@@ -102,7 +104,7 @@ void quabel() {
         raise_failure(named_error::CONSTRAINT_ERROR,
                       "a message longer than the location of the line-end check that replaces it");
     }
-    if (which == "heap-exhausted") {
+    if (is("heap-exhausted")) {
         exhausted = true;
         (void)create_cell();
     }

@@ -5,9 +5,12 @@
 # Reads the shipped executable: the C library must be its only run-time
 # library, none of the test-only seams or probes may be in it, and an
 # optimised build must be hardened.
-# Usage: cmake -DPROGRAM=path/to/quabel -DSEAM_FUNCTIONS="fwrite|fputc|..."
-#          [-DHARDENED=ON -DCF_PROTECTION=ON -DBRANCH_PROTECTION=ON -DOBJDUMP=objdump
-#           -DFORTIFY_PROBE=path -DFORTIFY_LEVEL=3] -P program_file.cmake
+# What to read and what to expect come from the settings that the build of
+# the program writes: PROGRAM, SEAM_FUNCTIONS ("fwrite|fputc|..."),
+# HARDENED, CF_PROTECTION, BRANCH_PROTECTION, OBJDUMP, FORTIFY_PROBE and
+# FORTIFY_LEVEL (0 where the C library has no fortified functions).
+# Usage: cmake -DSETTINGS=build/program_file_settings.cmake -P program_file.cmake
+include(${SETTINGS})
 function(read_elf what)
   execute_process(COMMAND readelf ${ARGN} --wide ${PROGRAM} OUTPUT_VARIABLE text RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
@@ -63,6 +66,10 @@ if(HARDENED)
     execute_process(COMMAND readelf --syms --wide ${FORTIFY_PROBE} OUTPUT_VARIABLE probe_symbols)
     string(REGEX MATCH "__memcpy_chk" fortify "${probe_symbols}")
   endif()
+  # A C library without fortified functions (musl) leaves nothing to check.
+  if(FORTIFY_LEVEL EQUAL 0)
+    set(fortify "none in this C library")
+  endif()
   string(REGEX MATCH "-O[123s]" optimised "${switches}")
   require(pie "position-independent executable (ELF type DYN)")
   require(pie_flag "PIE flag in the dynamic section")
@@ -102,4 +109,7 @@ endif()
 if(faults)
   message(FATAL_ERROR "${PROGRAM}:${faults}")
 endif()
-message(STATUS "${PROGRAM}: needs ${needed}; no test hooks; hardened: ${HARDENED}")
+if(NOT needed)
+  set(needed "no library")
+endif()
+message(STATUS "${PROGRAM}: needs ${needed}; no test hooks; hardened: ${HARDENED}; fortified: level ${FORTIFY_LEVEL}")
