@@ -4,8 +4,9 @@
 #
 # SPDX-License-Identifier: MIT
 
-# cmake --install puts the program and its manual page under the prefix, and
-# the installed program writes the expected bytes.
+# cmake --install puts the program and its manual page under the prefix, the
+# installed program writes the expected bytes, and the files that the
+# install's manifest lists are exactly those it put there.
 # Usage: install.sh build-dir expected-output-file [emulator...]
 set -euo pipefail
 build=$1
@@ -17,4 +18,8 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 installed=$(cd "$prefix" && find . -type f | sort | tr '\n' ' ')
 [ "$installed" = "./bin/quabel ./share/man/man1/quabel.1 " ] || { echo "installed: $installed"; exit 1; }
 "$@" "$prefix/bin/quabel" | cmp - "$expected"
-echo "install: bin/quabel and share/man/man1/quabel.1; output as expected"
+# The manifest that the install writes removes exactly what it put there.
+xargs rm < "$build/install_manifest.txt"
+left=$(cd "$prefix" && find . -type f)
+[ -z "$left" ] || { echo "left after removing the manifest's files: $left"; exit 1; }
+echo "install: bin/quabel and share/man/man1/quabel.1; output as expected; the manifest removes both"

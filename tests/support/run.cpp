@@ -274,6 +274,12 @@ run_result run_program(const std::string& path, const run_options& options) {
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
                 _exit(126);
         }
+        if (options.address_space_limit) {
+            const rlimit limit{.rlim_cur = *options.address_space_limit,
+                               .rlim_max = *options.address_space_limit};
+            if (setrlimit(RLIMIT_AS, &limit) != 0)
+                _exit(126);
+        }
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }

@@ -30,6 +30,8 @@ struct run_options {
     // A file-size limit in bytes (RLIMIT_FSIZE), with SIGXFSZ at its default
     // action, as a shell's `ulimit -f` leaves them.
     std::optional<unsigned long> file_size_limit;
+    // A limit on the process's address space in bytes (RLIMIT_AS).
+    std::optional<unsigned long> address_space_limit;
 };
 
 struct run_result {
@@ -40,6 +42,7 @@ struct run_result {
 };
 
 // Runs the program at path, through the build's emulator where it has one.
+// A program that cannot be executed at all ends with 127, as in a shell.
 run_result run_program(const std::string& path, const run_options& options = {});
 
 // Runs a program built with the platform seam, logging its calls of fwrite
