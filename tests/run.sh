@@ -33,6 +33,7 @@ clang-format clang-format
 cppcheck cppcheck
 valgrind valgrind
 groff groff-base
+man man-db
 file file
 TOOLS
 install_group "the oldest and newest compilers and checkers" <<'TOOLS'

@@ -4,21 +4,45 @@
 #
 # SPDX-License-Identifier: MIT
 
-# The manual page renders without a single warning, fits 80 columns and has
-# its sections.
-# Usage: man_page.sh path/to/quabel.1
+# The manual page renders without a single warning, fits 80 columns as groff
+# and man render it, has the sections of a manual page of section 1, and
+# shows the empty line that begins a report. The locations that it and the
+# README give as examples are those of the program's two checks.
+# Usage: man_page.sh path/to/quabel.1 path/to/README.md path/to/text_file.cpp
 set -euo pipefail
 page=$1
+readme=$2
+checks=$3
 warnings=$(groff -man -ww -z "$page" 2>&1)
 if [ -n "$warnings" ]; then
   echo "groff warns:"; echo "$warnings"; exit 1
 fi
-# Rendered for an 80-column terminal, no line is wider.
-wide=$(groff -man -Tascii -rLL=80n -P-cbou "$page" 2>/dev/null | awk 'length($0) > 80')
-if [ -n "$wide" ]; then
-  echo "lines wider than 80 columns:"; echo "$wide"; exit 1
+# As groff renders it for an 80-column terminal, and as man does where it is
+# installed.
+renderings=("$(groff -man -Tascii -rLL=80n -P-cbou "$page" 2>/dev/null)")
+renderers=("groff")
+if command -v man >/dev/null 2>&1; then
+  renderings+=("$(MANPAGER=cat MANWIDTH=80 man -l "$page" 2>/dev/null)")
+  renderers+=("man -l")
 fi
-for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" DIAGNOSTICS; do
+for i in "${!renderings[@]}"; do
+  wide=$(awk 'length($0) > 80' <<< "${renderings[i]}")
+  if [ -n "$wide" ]; then
+    echo "${renderers[i]}: lines wider than 80 columns:"; echo "$wide"; exit 1
+  fi
+  # The example report: a line of output, the empty line, then the report.
+  if ! grep -Pzq '(?m)at the end\.\n *\n *raised STORAGE_ERROR : heap exhausted\n' <<< "${renderings[i]}"; then
+    echo "${renderers[i]}: the example report's empty line is not shown"; exit 1
+  fi
+done
+for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" DIAGNOSTICS ENVIRONMENT FILES EXAMPLES BUGS \
+  "REPORTING BUGS" "SEE ALSO"; do
   grep -q "^\.SH \"\{0,1\}$section\"\{0,1\}$" "$page" || { echo "no section $section"; exit 1; }
 done
-echo "man page: renders cleanly within 80 columns, all sections present"
+# Every location given as an example names a line of a check.
+for location in $(grep -oh 'text_file\.cpp:[0-9]*' "$page" "$readme" | sort -u); do
+  line=$(sed -n "${location#*:}p" "$checks")
+  [[ "$line" == *raise_failure* ]] || { echo "$location is no check: $line"; exit 1; }
+done
+echo "man page: renders cleanly within 80 columns (${renderers[*]}), every section, the example's empty line;" \
+  "the locations given are the checks'"

@@ -127,7 +127,7 @@ void touch_far_above() {
 // stack, on this thread: the frame's alternate signal stack serves. The
 // stack pointer is moved by hand, as no C library has to offer a way.
 [[noreturn]] void on_own_stack(void (*function)()) {
-    char* top = region + guard_size + stack_size;
+    const char* top = region + guard_size + stack_size;
 #if defined(__x86_64__)
     asm volatile("mov %0, %%rsp\n\tcall *%1" : : "r"(top), "r"(function) : "memory");
 #elif defined(__i386__)
