@@ -11,7 +11,7 @@
 # build under Wine, and the i686 and aarch64 builds under qemu-user.
 # Installs with apt-get what is missing. Prints a line for each stage with
 # its time, and last a line that counts every test and check.
-# Usage: bash tests/run.sh
+# Usage: bash tests/run.sh [--install-only]
 set -Eeuo pipefail
 cd "$(dirname "$0")/.."
 
@@ -70,6 +70,11 @@ qemu-aarch64 qemu-user
 /usr/src/googletest/CMakeLists.txt googletest
 TOOLS
 
+# Everything installed, nothing built: a root made for a later run is ready.
+if [ "${1:-}" = --install-only ]; then
+  exit 0
+fi
+
 passed=0 failed=0 skipped=0
 # The closing line counts every test of every preset and every check.
 summary() {
@@ -119,20 +124,25 @@ run_preset() {
   return "$status"
 }
 
-# A preset whose compiler this system's archive does not have: one skip.
+# A preset for a compiler that this system does not have, or whose compiler
+# is another preset's already (the system's own compiler, named by its
+# version): one skip.
 run_preset_with() {
   if ! command -v "$2" >/dev/null 2>&1; then
     echo "== $1: skipped: no $2 on this system"
     skipped=$((skipped + 1))
-    return 0
+  elif [ "$("$2" --version | head -n 1)" = "$("$3" --version 2>/dev/null | head -n 1)" ]; then
+    echo "== $1: skipped: $2 is this system's $3, with which another preset builds"
+    skipped=$((skipped + 1))
+  else
+    run_preset "$1"
   fi
-  run_preset "$1"
 }
 
 run_preset default
 # The oldest and the newest compiler that build the program.
-run_preset_with gcc-11 g++-11
-run_preset_with clang-19 clang++-19
+run_preset_with gcc-11 g++-11 g++
+run_preset_with clang-19 clang++-19 clang++
 
 # Coverage of the program's code by the tests, lines, branches and MC/DC,
 # with its report; each process of the tests writes a profile of its own.
