@@ -68,7 +68,8 @@ prepare() {
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq git g++ cmake libgtest-dev >/dev/null"
   $sudo git clone --quiet "$top" "$root/root/quabel"
   echo "== $release: what the test command needs"
-  in_root "$root" "cd /root/quabel && $test_command --install-only"
+  in_root "$root" "cd /root/quabel && before=\$(dpkg-query -W -f '.\n' | wc -l) && $test_command --install-only &&
+    echo \"== $release: the test command installed \$(( \$(dpkg-query -W -f '.\n' | wc -l) - before )) packages\""
   echo "== $release: root prepared in $(( $(date +%s) - started )) s"
 }
 

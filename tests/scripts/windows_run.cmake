@@ -34,17 +34,21 @@ foreach(entry IN LISTS fault_reports)
     set(fault_report "${CMAKE_MATCH_2}")
   endif()
 endforeach()
-# A stack overflow that leaves Wine no room below the stack pointer for the
-# exception's record ends the thread inside Wine, before any handler of the
-# program's can run (Wine 10 does so when 512-byte frames overflow). Wine's
-# own error says so; the case is then skipped, with that error as reason.
+# From Wine 10 on, a stack overflow that leaves Wine no room below the stack
+# pointer for the exception's record ends the thread inside Wine, before any
+# handler of the program's can run (512-byte frames do so). Wine's own error
+# says so; the case is then skipped, with that error as reason. Wine 8 runs
+# the handler in every case, and there the case must pass: the same error
+# then means that the program's own handling ran out of stack.
 if(CASE MATCHES "^(recurse|calls|large_frames)$")
   set(ENV{WINEDEBUG} -all,err+virtual)
 endif()
 execute_process(COMMAND ${EMULATOR} ${PROGRAM} INPUT_FILE /dev/null OUTPUT_FILE ${out} ERROR_FILE ${err}
                 RESULT_VARIABLE status)
 file(STRINGS ${err} wine_error REGEX "err:virtual:virtual_setup_exception stack overflow")
-if(wine_error)
+execute_process(COMMAND ${EMULATOR} --version OUTPUT_VARIABLE wine_version)
+string(REGEX MATCH "[0-9]+" wine_major "${wine_version}")
+if(wine_error AND wine_major GREATER_EQUAL 10)
   string(REGEX REPLACE "^[0-9a-f]+:" "" wine_error "${wine_error}")
   message("skipped: Wine ended the thread before any handler could run: ${wine_error}")
   return()
