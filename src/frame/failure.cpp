@@ -27,9 +27,11 @@ struct failure {
 // shut-down takes its place.
 failure current;
 
-// The printed names of the named errors, in the order of their values.
-constexpr const char* printed_names[] = {"STORAGE_ERROR", "QUABEL.TEXT_FILES.DEVICE_ERROR", "PROGRAM_ERROR",
-                                         "CONSTRAINT_ERROR"};
+// The printed names of the named errors, in the order of their values, held
+// as characters rather than pointers: the table needs no relocation when the
+// program starts.
+constexpr char printed_names[][31] = {"STORAGE_ERROR", "QUABEL.TEXT_FILES.DEVICE_ERROR", "PROGRAM_ERROR",
+                                      "CONSTRAINT_ERROR"};
 
 const char* printed_name(named_error error) {
     return printed_names[static_cast<std::size_t>(error)];

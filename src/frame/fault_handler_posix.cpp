@@ -92,11 +92,11 @@ void install_fault_handler() {
 
     // A pipe with no reader and a file past its size limit refuse the write
     // instead of ending the process unannounced: the refusal is reported.
-    struct sigaction ignore = {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
+    // The same record, its mask still empty, now says to ignore.
+    action.sa_handler = SIG_IGN;
+    action.sa_flags = 0;
     const int refusals[] = {SIGPIPE, SIGXFSZ};
     for (const int signal : refusals)
-        if (sigaction(signal, &ignore, nullptr) != 0)
+        if (sigaction(signal, &action, nullptr) != 0)
             raise_failure(named_error::PROGRAM_ERROR, "write signals cannot be ignored");
 }

@@ -6,7 +6,6 @@
 // a whole write, one for a lone line end.
 #include "frame/text_file.h"
 
-#include <charconv>
 #include <limits>
 
 #include "frame/location.h"
@@ -60,12 +59,19 @@ void end_line(text_file& file) {
 }
 
 void format_int_field(std::int32_t value, char (&field)[int_field_width]) {
-    char digits[int_field_width];
+    // Blanks, then from the right the digits and the sign ahead of them.
     // Cannot run short: the field holds the longest 32-bit integer.
-    const auto result = std::to_chars(digits, digits + int_field_width, value);
-    const auto blanks = int_field_width - static_cast<std::size_t>(result.ptr - digits);
-    for (std::size_t i = 0; i < int_field_width; ++i)
-        field[i] = i < blanks ? ' ' : digits[i - blanks];
+    std::memset(field, ' ', int_field_width);
+    auto magnitude = static_cast<std::uint32_t>(value);
+    if (value < 0)
+        magnitude = 0U - magnitude;
+    std::size_t at = int_field_width;
+    do {
+        field[--at] = static_cast<char>('0' + (magnitude % 10));
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0)
+        field[--at] = '-';
 }
 
 void write_int_field(text_file& file, std::int32_t value) {
