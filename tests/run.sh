@@ -182,9 +182,13 @@ tidy_one() {
   echo "$1: $2"
 }
 export -f tidy_one
+# The system's own clang-tidy checks every file; a newer one, where the
+# system has it beside an older one, checks the program's own code.
+files="src/*.cpp tests/*.cpp"
 for tidy in $(versions clang-tidy clang-tidy-19); do
-  check bash -c 'git ls-files "src/*.cpp" "tests/*.cpp" | grep -v _windows |
-    xargs -P "$1" -I{} bash -c "tidy_one $2 {}"' _ "$jobs" "$tidy"
+  check bash -c 'set -f; git ls-files $2 | grep -v _windows | xargs -P "$1" -I{} bash -c "tidy_one $3 {}"' \
+    _ "$jobs" "$files" "$tidy"
+  files="src/*.cpp"
 done
 # Every branch analysed, where cppcheck can be asked to (2.11 and later).
 exhaustive=()

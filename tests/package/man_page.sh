@@ -25,8 +25,16 @@ if command -v man >/dev/null 2>&1; then
   renderings+=("$(MANPAGER=cat MANWIDTH=80 man -l "$page" 2>/dev/null)")
   renderers+=("man -l")
 fi
+# Characters, not bytes, are counted: man renders a hyphen as one character
+# of three bytes in UTF-8.
+wider_than_80() {
+  local line
+  while IFS= read -r line; do
+    [ "${#line}" -le 80 ] || echo "$line"
+  done
+}
 for i in "${!renderings[@]}"; do
-  wide=$(awk 'length($0) > 80' <<< "${renderings[i]}")
+  wide=$(wider_than_80 <<< "${renderings[i]}")
   if [ -n "$wide" ]; then
     echo "${renderers[i]}: lines wider than 80 columns:"; echo "$wide"; exit 1
   fi
