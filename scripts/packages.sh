@@ -20,9 +20,9 @@ install_group() {
       command -v "$tool" >/dev/null 2>&1 && continue
     fi
     [[ " ${missing[*]} ${absent[*]} " == *" $package "* ]] && continue
-    if ! apt-cache show --no-all-versions "$package" >/dev/null 2>&1; then
+    if ! packages_known "$package"; then
       packages_refresh
-      apt-cache show --no-all-versions "$package" >/dev/null 2>&1 || { absent+=("$package"); continue; }
+      packages_known "$package" || { absent+=("$package"); continue; }
     fi
     missing+=("$package")
   done
@@ -37,6 +37,12 @@ install_group() {
     >"$log" 2>&1 || { cat "$log"; rm -f "$log"; return 1; }
   rm -f "$log"
   echo "== installing $group: $(( $(date +%s) - started )) s"
+}
+
+# Whether the archive has a package of exactly this name: apt takes a name
+# with "+" in it for a pattern where no package has it (g++-11 on Debian 13).
+packages_known() {
+  apt-cache pkgnames "$1" 2>/dev/null | grep -qxF -- "$1"
 }
 
 # sudo, unless this is root already.
