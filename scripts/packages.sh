@@ -41,8 +41,11 @@ install_group() {
 
 # Whether the archive has a package of exactly this name: apt takes a name
 # with "+" in it for a pattern where no package has it (g++-11 on Debian 13).
+# The list is read whole, so that apt-cache never writes into a closed pipe.
 packages_known() {
-  apt-cache pkgnames "$1" 2>/dev/null | grep -qxF -- "$1"
+  local names
+  names=$(apt-cache pkgnames "$1" 2>/dev/null) || return 1
+  grep -qxF -- "$1" <<< "$names"
 }
 
 # sudo, unless this is root already.

@@ -94,8 +94,9 @@ case "${1:-}" in
     prepare "$2" "$3"
     ;;
   --test)
-    trap 'remove "$3"' EXIT
-    run_commands "$2" "$3"
+    root=$3
+    trap 'remove "$root"' EXIT
+    run_commands "$2" "$root"
     ;;
   *)
     release=${1:-trixie}
