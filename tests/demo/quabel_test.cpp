@@ -90,7 +90,7 @@ TEST(BenchmarkReference, SameBytesThroughTheSameCalls) {
 // report, and no status of the program's. Under 64 KiB of address space the
 // system ends it while it sets it up.
 TEST(NotStarted, UnderAMemoryLimitTooTightToLoadIt) {
-    if (!std::string(QUABEL_EMULATOR).empty())
+    if (under_emulator())
         GTEST_SKIP() << "the emulator, not the program, is what the limit stops";
 #ifdef QUABEL_SANITIZED
     GTEST_SKIP() << "a sanitizer's run-time reports the limit itself";

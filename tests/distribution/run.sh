@@ -24,8 +24,8 @@ set -Eeuo pipefail
 cd "$(dirname "$0")/../.."
 top=$PWD
 mirror=${QUABEL_DEBIAN_MIRROR:-http://deb.debian.org/debian}
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo=sudo
+source scripts/packages.sh
+sudo=$(packages_sudo)
 
 # The README's two commands, run as they stand there.
 build_and_run='cmake -S . -B build && cmake --build build && ./build/quabel'
@@ -56,10 +56,7 @@ in_root() {
 prepare() {
   local release=$1 root=$2 started
   started=$(date +%s)
-  if ! command -v mmdebstrap >/dev/null 2>&1; then
-    $sudo apt-get update -qq >/dev/null
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends mmdebstrap >/dev/null
-  fi
+  install_group "the Debian root's maker" <<< "mmdebstrap mmdebstrap"
   echo "== $release: making a root with mmdebstrap"
   $sudo mmdebstrap --quiet --variant=minbase "$release" "$root" "$mirror"
   $sudo cp /etc/resolv.conf "$root/etc/resolv.conf"

@@ -25,26 +25,19 @@ std::string without_sanitizer_notice(const std::string& err) {
 #endif
 }
 
-// Where the build's programs run under an emulator, it, and not the
-// processor, stands between a fault and the program.
-const bool emulated = !std::string(QUABEL_EMULATOR).empty();
-
 struct fault {
     const char* probe;
     const char* report;
-    // Why the row cannot run here, or nothing.
-    const char* (*cannot_run)();
+    // Why the row cannot run here, or nothing; a row without it runs
+    // everywhere.
+    const char* (*cannot_run)() = nullptr;
 };
-
-const char* runs_everywhere() {
-    return nullptr;
-}
 
 // The probe unmasks the invalid operation on x86-64 alone, and an emulator
 // does not raise the floating-point faults of the processor it emulates.
 const char* needs_floating_point_traps() {
 #if defined(__x86_64__)
-    if (!emulated)
+    if (!under_emulator())
         return nullptr;
 #endif
     return "the probe traps floating-point faults only on x86-64, run by the processor itself";
@@ -55,16 +48,17 @@ const char* needs_floating_point_traps() {
 // processor's code for a fault of its own (qemu 8 and later do, and stop);
 // the handler's code is the same on every processor, and runs natively.
 const char* needs_the_signal_delivered_as_sent() {
-    return emulated ? "under an emulator, a processor's fault code in a signal sent by the program is the "
-                      "emulator's"
-                    : nullptr;
+    return under_emulator()
+               ? "under an emulator, a processor's fault code in a signal sent by the program is the "
+                 "emulator's"
+               : nullptr;
 }
 
 class FaultHandler : public testing::TestWithParam<fault> {};
 
 TEST_P(FaultHandler, BecomesAReportedFailure) {
     const fault& f = GetParam();
-    if (const char* reason = f.cannot_run())
+    if (const char* reason = f.cannot_run != nullptr ? f.cannot_run() : nullptr)
         GTEST_SKIP() << reason;
     const run_result run = run_program(FAULT_PROBE_EXE, {.env = {std::string("QUABEL_PROBE=") + f.probe}});
     EXPECT_EQ(run.out, "partial\n");
@@ -80,26 +74,16 @@ const fault faults[] = {
     {.probe = "float",
      .report = "\nraised CONSTRAINT_ERROR : arithmetic fault\n",
      .cannot_run = needs_floating_point_traps},
-    {.probe = "null",
-     .report = "\nraised STORAGE_ERROR : memory access fault\n",
-     .cannot_run = runs_everywhere},
-    {.probe = "recurse",
-     .report = "\nraised STORAGE_ERROR : stack overflow\n",
-     .cannot_run = runs_everywhere},
+    {.probe = "null", .report = "\nraised STORAGE_ERROR : memory access fault\n"},
+    {.probe = "recurse", .report = "\nraised STORAGE_ERROR : stack overflow\n"},
     // The fault comes below the stack pointer, where a call stores.
-    {.probe = "calls", .report = "\nraised STORAGE_ERROR : stack overflow\n", .cannot_run = runs_everywhere},
+    {.probe = "calls", .report = "\nraised STORAGE_ERROR : stack overflow\n"},
     // The fault comes 16 KiB above the stack pointer, not at it.
-    {.probe = "large_frames",
-     .report = "\nraised STORAGE_ERROR : stack overflow\n",
-     .cannot_run = runs_everywhere},
+    {.probe = "large_frames", .report = "\nraised STORAGE_ERROR : stack overflow\n"},
     // The fault comes over 512 KiB above the stack pointer: no stack overflow.
-    {.probe = "far_above_stack",
-     .report = "\nraised STORAGE_ERROR : memory access fault\n",
-     .cannot_run = runs_everywhere},
-    {.probe = "bus", .report = "\nraised STORAGE_ERROR : bus error\n", .cannot_run = runs_everywhere},
-    {.probe = "trap",
-     .report = "\nraised PROGRAM_ERROR : illegal instruction\n",
-     .cannot_run = runs_everywhere},
+    {.probe = "far_above_stack", .report = "\nraised STORAGE_ERROR : memory access fault\n"},
+    {.probe = "bus", .report = "\nraised STORAGE_ERROR : bus error\n"},
+    {.probe = "trap", .report = "\nraised PROGRAM_ERROR : illegal instruction\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Each, FaultHandler, testing::ValuesIn(faults),

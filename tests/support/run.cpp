@@ -51,17 +51,6 @@ off_t size_of(const std::string& path) {
     return stat(path.c_str(), &st) == 0 ? st.st_size : 0;
 }
 
-// Everything that comes through a descriptor until its end; it is closed.
-std::string read_to_end(int fd) {
-    std::string text;
-    char chunk[4096];
-    ssize_t n;
-    while ((n = read(fd, chunk, sizeof chunk)) > 0)
-        text.append(chunk, static_cast<size_t>(n));
-    close(fd);
-    return text;
-}
-
 // One of the child's standard files, set up as its kind of sink says: made
 // ready in the parent before the fork, opened in the child, read in the
 // parent while the child runs, collected once it has ended.
@@ -209,6 +198,10 @@ void place(int fd, int target) {
 
 }  // namespace
 
+bool under_emulator() {
+    return !std::string(QUABEL_EMULATOR).empty();
+}
+
 std::string read_file(const std::string& path) {
     std::string text;
     if (FILE* f = std::fopen(path.c_str(), "rb")) {
@@ -332,7 +325,7 @@ std::string in_child(std::string (*body)()) {
         _exit(0);
     }
     close(ends[1]);
-    std::string text = read_to_end(ends[0]);
+    std::string text = std::move(read_together({ends[0]})[0]);
     int status = 0;
     waitpid(child, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)

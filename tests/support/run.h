@@ -41,6 +41,10 @@ struct run_result {
     int signal = 0;      // the signal that ended it, if one did
 };
 
+// Whether the build's programs run under an emulator (qemu-user), which
+// then stands between them and the processor.
+bool under_emulator();
+
 // Runs the program at path, through the build's emulator where it has one.
 // A program that cannot be executed at all ends with 127, as in a shell.
 run_result run_program(const std::string& path, const run_options& options = {});
