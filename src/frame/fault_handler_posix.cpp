@@ -3,11 +3,13 @@
 // SPDX-License-Identifier: MIT
 
 // The fault handler on POSIX platforms: signal handlers on an alternate stack
-// of static storage, so that a stack overflow is reported too.
+// of static storage, so that a stack overflow is reported too. Nothing here
+// reads a processor's registers: the same code serves every processor.
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 
-#include <ucontext.h>
+#include <sys/resource.h>
 
 #include "frame/failure.h"
 #include "frame/fault_handler.h"
@@ -16,28 +18,35 @@ namespace {
 
 alignas(16) char alternate_stack[64 * 1024];
 
-// A fault this close to the stack pointer of the code that faulted is that
-// code's stack running into its guard: a stack overflow.
+// How far beyond the stack's size limit a fault still belongs to the stack:
+// a frame may be written below its lowest page before anything touches that
+// page, and the system keeps a guard region of this order below a stack.
 constexpr std::uintptr_t stack_reach = std::uintptr_t{256} * 1024;
 
-// The stack pointer of the code that faulted, from the state that the
-// kernel saved; the program is built for these processors alone.
-std::uintptr_t stack_pointer(const ucontext_t& state) {
-#if defined(__x86_64__)
-    return static_cast<std::uintptr_t>(state.uc_mcontext.gregs[REG_RSP]);
-#elif defined(__i386__)
-    return static_cast<std::uintptr_t>(state.uc_mcontext.gregs[REG_ESP]);
-#elif defined(__aarch64__)
-    return static_cast<std::uintptr_t>(state.uc_mcontext.sp);
-#else
-#error "the fault handler reads the stack pointer of x86-64, i686 and aarch64 alone"
-#endif
+// A stack with no size limit grows until it meets another mapping, which the
+// handler cannot know; its faults are judged as if it were limited to the
+// usual default, so that a wild pointer far below it is not called a stack
+// overflow.
+constexpr rlim_t assumed_stack_size = rlim_t{8} * 1024 * 1024;
+
+// The main stack, learned once when the handler is installed: an address near
+// its top, which is all the program ever calls from, and how far below that
+// address a fault is the stack running into its guard region.
+std::uintptr_t stack_top = 0;
+std::uintptr_t stack_span = 0;
+
+// The span never exceeds the top, so that an address above the top, whose
+// distance wraps round to more than the top, is never taken for the stack's.
+void learn_stack() {
+    stack_top = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    rlimit limit{.rlim_cur = RLIM_INFINITY, .rlim_max = RLIM_INFINITY};
+    (void)getrlimit(RLIMIT_STACK, &limit);
+    const rlim_t size = limit.rlim_cur == RLIM_INFINITY ? assumed_stack_size : limit.rlim_cur;
+    stack_span = static_cast<std::uintptr_t>(std::min<rlim_t>(size, stack_top - stack_reach)) + stack_reach;
 }
 
-bool near_stack_pointer(const void* address, const void* context) {
-    const std::uintptr_t sp = stack_pointer(*static_cast<const ucontext_t*>(context));
-    const auto a = reinterpret_cast<std::uintptr_t>(address);
-    return a + stack_reach >= sp && a <= sp + stack_reach;
+bool in_stack_or_guard(const void* address) {
+    return stack_top - reinterpret_cast<std::uintptr_t>(address) <= stack_span;
 }
 
 // The message of an arithmetic fault, by the code the processor gave it.
@@ -58,15 +67,17 @@ const char* arithmetic_fault(int code) {
 // and these signals are synchronous: the faulting instruction raises them on
 // that thread, so no other thread can be inside the C library meanwhile.
 // cppcheck-suppress constParameterCallback ; the handler has sigaction's signature
-void on_fault(int signal, siginfo_t* info, void* context) {
+void on_fault(int signal, siginfo_t* info, void* /*context*/) {
     switch (signal) {
     case SIGFPE:
         raise_failure(named_error::CONSTRAINT_ERROR, arithmetic_fault(info->si_code));
     case SIGSEGV:
         raise_failure(named_error::STORAGE_ERROR,
-                      near_stack_pointer(info->si_addr, context) ? "stack overflow" : "memory access fault");
+                      in_stack_or_guard(info->si_addr) ? "stack overflow" : "memory access fault");
     case SIGBUS:
         raise_failure(named_error::STORAGE_ERROR, "bus error");
+    case SIGTRAP:
+        raise_failure(named_error::PROGRAM_ERROR, "trap instruction");
     default:
         raise_failure(named_error::PROGRAM_ERROR, "illegal instruction");
     }
@@ -74,7 +85,22 @@ void on_fault(int signal, siginfo_t* info, void* context) {
 
 }  // namespace
 
+#if defined(__arm__)
+// 32-bit Arm as Debian builds for it has no divide instruction: the run-time
+// library divides, and on a zero divisor calls these hooks, whose own
+// versions raise SIGFPE with no code that says why. The program's versions
+// take their place, so that the failure says what happened.
+extern "C" [[noreturn]] void __aeabi_idiv0() {
+    raise_failure(named_error::CONSTRAINT_ERROR, "divide by zero");
+}
+extern "C" [[noreturn]] void __aeabi_ldiv0() {
+    raise_failure(named_error::CONSTRAINT_ERROR, "divide by zero");
+}
+#endif
+
 void install_fault_handler() {
+    learn_stack();
+
     stack_t alternate{};
     alternate.ss_sp = alternate_stack;
     alternate.ss_size = sizeof alternate_stack;
@@ -85,7 +111,9 @@ void install_fault_handler() {
     action.sa_sigaction = on_fault;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
-    const int faults[] = {SIGFPE, SIGSEGV, SIGBUS, SIGILL};
+    // SIGTRAP too: on some processors a trap instruction is what the
+    // compiler emits for code that must never be reached.
+    const int faults[] = {SIGFPE, SIGSEGV, SIGBUS, SIGILL, SIGTRAP};
     for (const int signal : faults)
         if (sigaction(signal, &action, nullptr) != 0)
             raise_failure(named_error::PROGRAM_ERROR, "fault handler refused");

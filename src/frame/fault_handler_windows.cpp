@@ -37,6 +37,7 @@ constexpr fault divide_by_zero{.error = named_error::CONSTRAINT_ERROR, .message 
 constexpr fault arithmetic_overflow{.error = named_error::CONSTRAINT_ERROR, .message = "arithmetic overflow"};
 constexpr fault arithmetic_fault{.error = named_error::CONSTRAINT_ERROR, .message = "arithmetic fault"};
 constexpr fault illegal_instruction{.error = named_error::PROGRAM_ERROR, .message = "illegal instruction"};
+constexpr fault trap_instruction{.error = named_error::PROGRAM_ERROR, .message = "trap instruction"};
 
 // The faults of the processor, by the exception's code; any other exception
 // is not the fault handler's.
@@ -65,6 +66,8 @@ const fault* known_fault(DWORD code) {
     case EXCEPTION_ILLEGAL_INSTRUCTION:
     case EXCEPTION_PRIV_INSTRUCTION:
         return &illegal_instruction;
+    case EXCEPTION_BREAKPOINT:
+        return &trap_instruction;
     default:
         return nullptr;
     }

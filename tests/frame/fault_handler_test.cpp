@@ -7,14 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 #include <regex>
+
+#include <sys/resource.h>
 
 #include "../support/run.h"
 
 namespace {
 
-// AddressSanitizer announces, once, that it does not follow the probe's
-// switch to a stack of its own; that line is the sanitizer's, not the
+// AddressSanitizer announces, once, that it does not follow the switch to
+// the handler's alternate stack; that line is the sanitizer's, not the
 // program's, and only a sanitized build has it.
 std::string without_sanitizer_notice(const std::string& err) {
 #ifdef QUABEL_SANITIZED
@@ -31,6 +34,10 @@ struct fault {
     // Why the row cannot run here, or nothing; a row without it runs
     // everywhere.
     const char* (*cannot_run)() = nullptr;
+    // The limit on the probe's stack, where the row sets one; and the row's
+    // name, where the probe alone does not tell the rows apart.
+    std::optional<unsigned long> stack_limit = std::nullopt;
+    const char* name = nullptr;
 };
 
 // The probe unmasks the invalid operation on x86-64 alone, and an emulator
@@ -54,50 +61,80 @@ const char* needs_the_signal_delivered_as_sent() {
                : nullptr;
 }
 
-class FaultHandler : public testing::TestWithParam<fault> {};
+const char* needs_a_trap_instruction() {
+#if defined(__s390x__)
+    return "s390x has no trap instruction that a program can execute: its breakpoint is an illegal "
+           "instruction, turned into a trap for a debugger alone";
+#else
+    return nullptr;
+#endif
+}
 
-TEST_P(FaultHandler, BecomesAReportedFailure) {
+class Faults : public testing::TestWithParam<fault> {};
+
+TEST_P(Faults, BecomeAReportedFailure) {
     const fault& f = GetParam();
     if (const char* reason = f.cannot_run != nullptr ? f.cannot_run() : nullptr)
         GTEST_SKIP() << reason;
-    const run_result run = run_program(FAULT_PROBE_EXE, {.env = {std::string("QUABEL_PROBE=") + f.probe}});
+    const run_result run = run_program(
+        FAULT_PROBE_EXE, {.env = {std::string("QUABEL_PROBE=") + f.probe}, .stack_limit = f.stack_limit});
     EXPECT_EQ(run.out, "partial\n");
     EXPECT_EQ(without_sanitizer_notice(run.err), f.report);
     EXPECT_EQ(run.signal, 0);
     EXPECT_EQ(run.exit_code, 1);
 }
 
+constexpr unsigned long mebibytes = 1024UL * 1024;
+
 const fault faults[] = {
-    {.probe = "overflow",
+    {.probe = "integer_overflow",
      .report = "\nraised CONSTRAINT_ERROR : arithmetic overflow\n",
      .cannot_run = needs_the_signal_delivered_as_sent},
     {.probe = "float",
      .report = "\nraised CONSTRAINT_ERROR : arithmetic fault\n",
      .cannot_run = needs_floating_point_traps},
     {.probe = "null", .report = "\nraised STORAGE_ERROR : memory access fault\n"},
+    // A stack without a size limit: a fault far below it is still no stack
+    // overflow.
+    {.probe = "null",
+     .report = "\nraised STORAGE_ERROR : memory access fault\n",
+     .stack_limit = RLIM_INFINITY,
+     .name = "null_with_unlimited_stack"},
     {.probe = "recurse", .report = "\nraised STORAGE_ERROR : stack overflow\n"},
+    // The stack's own limit counts, not a usual size: this one is eight
+    // times the usual.
+    {.probe = "recurse",
+     .report = "\nraised STORAGE_ERROR : stack overflow\n",
+     .stack_limit = 64 * mebibytes,
+     .name = "recurse_on_a_64_MiB_stack"},
     // The fault comes below the stack pointer, where a call stores.
     {.probe = "calls", .report = "\nraised STORAGE_ERROR : stack overflow\n"},
-    // The fault comes 16 KiB above the stack pointer, not at it.
+    // The fault comes inside a frame, far above the stack pointer.
     {.probe = "large_frames", .report = "\nraised STORAGE_ERROR : stack overflow\n"},
-    // The fault comes over 512 KiB above the stack pointer: no stack overflow.
-    {.probe = "far_above_stack", .report = "\nraised STORAGE_ERROR : memory access fault\n"},
+    // The fault comes 128 MiB from anything else: no stack overflow.
+    {.probe = "far_from_stack", .report = "\nraised STORAGE_ERROR : memory access fault\n"},
     {.probe = "bus", .report = "\nraised STORAGE_ERROR : bus error\n"},
-    {.probe = "trap", .report = "\nraised PROGRAM_ERROR : illegal instruction\n"},
+    {.probe = "illegal_instruction", .report = "\nraised PROGRAM_ERROR : illegal instruction\n"},
+    {.probe = "trap_instruction",
+     .report = "\nraised PROGRAM_ERROR : trap instruction\n",
+     .cannot_run = needs_a_trap_instruction},
 };
 
-INSTANTIATE_TEST_SUITE_P(Each, FaultHandler, testing::ValuesIn(faults),
+INSTANTIATE_TEST_SUITE_P(Each, Faults, testing::ValuesIn(faults),
                          [](const testing::TestParamInfo<fault>& info) {
-                             return std::string(info.param.probe);
+                             return std::string(info.param.name != nullptr ? info.param.name
+                                                                           : info.param.probe);
                          });
 
-// An integer division by zero traps on x86; on aarch64 it does not: the
-// quotient is 0 and the probe goes on to end its line, with no fault.
+// An integer division by zero traps on x86 and s390x, and the run-time
+// library's division finds it on 32-bit Arm, which has no divide
+// instruction. aarch64, POWER and RISC-V define no such trap: the quotient
+// is some number, and the probe goes on to end its line, with no fault.
 TEST(FaultHandler, IntegerDivisionByZero) {
     const run_result run = run_program(FAULT_PROBE_EXE, {.env = {"QUABEL_PROBE=divide"}});
     EXPECT_EQ(run.out, "partial\n");
     EXPECT_EQ(run.signal, 0);
-#ifdef __aarch64__
+#if defined(__aarch64__) || defined(__powerpc__) || defined(__riscv)
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.exit_code, 0);
 #else

@@ -20,9 +20,9 @@ TEST(StartUpRefused, EachCallOfTheStartUp) {
         {.call = "setvbuf:2", .message = "standard streams cannot be unbuffered"},
         {.call = "sigaltstack:1", .message = "fault handler stack refused"},
         {.call = "sigaction:1", .message = "fault handler refused"},
-        {.call = "sigaction:4", .message = "fault handler refused"},
-        {.call = "sigaction:5", .message = "write signals cannot be ignored"},
+        {.call = "sigaction:5", .message = "fault handler refused"},
         {.call = "sigaction:6", .message = "write signals cannot be ignored"},
+        {.call = "sigaction:7", .message = "write signals cannot be ignored"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.call);

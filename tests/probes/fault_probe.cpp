@@ -42,7 +42,8 @@ int descend_by_calls(int depth) {
 }
 
 // Frames of 40 KiB, each written from its top down a page at a time, as a
-// large local often is: the fault comes 16 KiB above the stack pointer.
+// large local often is: the fault comes inside a frame, far above the stack
+// pointer.
 constexpr std::size_t large_frame_size = std::size_t{40} * 1024;
 
 int descend_in_large_frames(int depth) {
@@ -54,11 +55,41 @@ int descend_in_large_frames(int depth) {
     return descend_in_large_frames(depth + 1) + frame[0];
 }
 
+// An instruction that no processor of its kind defines.
 void illegal_instruction() {
 #if defined(__x86_64__) || defined(__i386__)
     asm volatile("ud2");
 #elif defined(__aarch64__)
     asm volatile("udf #0");
+#elif defined(__arm__) && defined(__thumb__)
+    asm volatile(".inst.n 0xde00");  // udf #0, which no break hook of Linux takes
+#elif defined(__arm__)
+    asm volatile(".inst 0xe7f000f0");  // udf #0, which no break hook of Linux takes
+#elif defined(__powerpc__)
+    asm volatile(".long 0");  // primary opcode 0: illegal
+#elif defined(__riscv)
+    asm volatile(".4byte 0");  // all zeros: illegal by definition
+#elif defined(__s390x__)
+    asm volatile(".2byte 0");  // operation code 0: illegal
+#else
+    __builtin_trap();
+#endif
+}
+
+// The processor's trap or breakpoint instruction, where it has one that a
+// program can execute; none on s390x, whose breakpoint is an illegal
+// instruction that the system turns into a trap only for a debugger.
+void trap_instruction() {
+#if defined(_WIN32) || defined(__x86_64__) || defined(__i386__)
+    asm volatile("int3");
+#elif defined(__aarch64__)
+    asm volatile("brk #0");
+#elif defined(__arm__)
+    asm volatile("bkpt #0");
+#elif defined(__powerpc__)
+    asm volatile("trap");
+#elif defined(__riscv)
+    asm volatile("ebreak");
 #else
     __builtin_trap();
 #endif
@@ -82,10 +113,6 @@ void invalid_operation() {
 
 #ifdef _WIN32
 
-void overflow_in_large_frames() {
-    zero = descend_in_large_frames(0);
-}
-
 // None of the processors built here raises an integer overflow or an
 // in-page error on its own: the probe raises the exception itself.
 void integer_overflow() {
@@ -97,58 +124,16 @@ void in_page_error() {
 
 #else
 
-constexpr std::size_t stack_size = std::size_t{64} * 1024;
-constexpr std::size_t guard_size = std::size_t{64} * 1024;
-// Far enough above a stack pointer that a fault there is no stack overflow.
-constexpr std::size_t far_above = std::size_t{1024} * 1024;
+// A region of inaccessible memory, reserved whole: its middle lies 128 MiB
+// from anything else, the stack included.
+constexpr std::size_t far_region_size = std::size_t{256} * 1024 * 1024;
 
-// Inaccessible memory: a guard below the probe's own stack, and a region far
-// above it. The stack lies between them.
-char* const region = [] {
-    void* made =
-        mmap(nullptr, guard_size + stack_size + far_above, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (made == MAP_FAILED ||
-        mprotect(static_cast<char*>(made) + guard_size, stack_size, PROT_READ | PROT_WRITE) != 0)
+void fault_far_from_stack() {
+    void* region =
+        mmap(nullptr, far_region_size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (region == MAP_FAILED)
         std::abort();
-    return static_cast<char*>(made);
-}();
-
-void overflow_on_small_stack() {
-    zero = descend_in_large_frames(0);
-}
-
-// Writes to the inaccessible region, 512 KiB above the top of the stack.
-void touch_far_above() {
-    volatile char* above = region + guard_size + stack_size + (far_above / 2);
-    *above = 1;
-}
-
-// Calls a function that faults, and so never returns, on the probe's own
-// stack, on this thread: the frame's alternate signal stack serves. The
-// stack pointer is moved by hand, as no C library has to offer a way.
-[[noreturn]] void on_own_stack(void (*function)()) {
-    const char* top = region + guard_size + stack_size;
-#if defined(__x86_64__)
-    asm volatile("mov %0, %%rsp\n\tcall *%1" : : "r"(top), "r"(function) : "memory");
-#elif defined(__i386__)
-    asm volatile("mov %0, %%esp\n\tcall *%1" : : "r"(top), "r"(function) : "memory");
-#elif defined(__aarch64__)
-    asm volatile("mov sp, %0\n\tblr %1" : : "r"(top), "r"(function) : "memory");
-#else
-#error "the probe moves the stack pointer of x86-64, i686 and aarch64 alone"
-#endif
-    __builtin_unreachable();
-}
-
-// Large frames on a stack of 64 KiB with an inaccessible guard below it.
-void overflow_in_large_frames() {
-    on_own_stack(overflow_on_small_stack);
-}
-
-// A fault far above the stack pointer is a memory access fault, not a stack
-// overflow.
-void fault_far_above_stack() {
-    on_own_stack(touch_far_above);
+    *(static_cast<volatile char*>(region) + (far_region_size / 2)) = 1;
 }
 
 // None of the processors built here raises an integer overflow: the probe
@@ -191,12 +176,14 @@ void quabel() {
     if (std::strcmp(probe, "calls") == 0)
         zero = descend_by_calls(0);
     if (std::strcmp(probe, "large_frames") == 0)
-        overflow_in_large_frames();
-    if (std::strcmp(probe, "trap") == 0)
+        zero = descend_in_large_frames(0);
+    if (std::strcmp(probe, "illegal_instruction") == 0)
         illegal_instruction();
+    if (std::strcmp(probe, "trap_instruction") == 0)
+        trap_instruction();
     if (std::strcmp(probe, "float") == 0)
         invalid_operation();
-    if (std::strcmp(probe, "overflow") == 0)
+    if (std::strcmp(probe, "integer_overflow") == 0)
         integer_overflow();
     if (std::strcmp(probe, "bus") == 0)
         in_page_error();
@@ -205,8 +192,8 @@ void quabel() {
     if (std::strcmp(probe, "debug_output") == 0)
         OutputDebugStringA("quabel fault probe\n");
 #else
-    if (std::strcmp(probe, "far_above_stack") == 0)
-        fault_far_above_stack();
+    if (std::strcmp(probe, "far_from_stack") == 0)
+        fault_far_from_stack();
     // The line stays unfinished: it must already be on standard output.
     if (std::strcmp(probe, "killed") == 0)
         (void)kill(getpid(), SIGKILL);

@@ -7,8 +7,10 @@
 # optimised build must be hardened.
 # What to read and what to expect come from the settings that the build of
 # the program writes: PROGRAM, SEAM_FUNCTIONS ("fwrite|fputc|..."),
-# HARDENED, CF_PROTECTION, BRANCH_PROTECTION, OBJDUMP, FORTIFY_PROBE and
-# FORTIFY_LEVEL (0 where the C library has no fortified functions).
+# HARDENED, CF_PROTECTION, BRANCH_PROTECTION, OBJDUMP, FORTIFY_PROBE,
+# FORTIFY_LEVEL (0 where the C library has no fortified functions),
+# STACK_CLASH (whether the compiler's stack-clash protection does anything
+# on this processor) and CLASH_PROBE.
 # Usage: cmake -DSETTINGS=build/program_file_settings.cmake -P program_file.cmake
 include(${SETTINGS})
 function(read_elf what)
@@ -58,7 +60,6 @@ if(HARDENED)
   string(REGEX MATCH "GNU_STACK[^\n]* RW  " stack_rw "${segments}")
   string(REGEX MATCH "__stack_chk_fail" canary "${symbols}")
   string(REGEX MATCH "-fstack-protector-strong" protector "${switches}")
-  string(REGEX MATCH "-fstack-clash-protection" clash "${switches}")
   # clang records the whole command line, defines included; g++ records
   # only its own switches, and the probe shows what the define did.
   string(REGEX MATCH "-D ?_FORTIFY_SOURCE=${FORTIFY_LEVEL}" fortify "${switches}")
@@ -78,7 +79,25 @@ if(HARDENED)
   require(stack_rw "non-executable stack")
   require(canary "stack protector in the code")
   require(protector "-fstack-protector-strong")
-  require(clash "-fstack-clash-protection")
+  # Stack-clash protection by its effect: the large frame built with the
+  # program's options takes more instructions than the same frame built
+  # without the protection, for it touches each page as it makes the frame.
+  if(STACK_CLASH)
+    string(REGEX MATCH "-fstack-clash-protection" clash "${switches}")
+    require(clash "-fstack-clash-protection")
+    foreach(variant protected unprotected)
+      execute_process(COMMAND ${OBJDUMP} --disassemble=clash_frame_${variant} ${CLASH_PROBE}
+        OUTPUT_VARIABLE code)
+      # A line of an instruction: its address, its bytes, its mnemonic.
+      string(REGEX MATCHALL "\n +[0-9a-f]+:\t[^\t\n]*\t" instructions "${code}")
+      list(LENGTH instructions ${variant})
+    endforeach()
+    set(probes OFF)
+    if(protected GREATER unprotected)
+      set(probes ON)
+    endif()
+    require(probes "stack-clash probes in a large frame (${protected} instructions, ${unprotected} without them)")
+  endif()
   require(fortify "fortification at level ${FORTIFY_LEVEL} (a run-time-sized copy checked, in ${FORTIFY_PROBE})")
   require(optimised "optimisation, which fortification needs")
   # The C library's start files carry no marking of these protections here,
@@ -112,4 +131,5 @@ endif()
 if(NOT needed)
   set(needed "no library")
 endif()
-message(STATUS "${PROGRAM}: needs ${needed}; no test hooks; hardened: ${HARDENED}; fortified: level ${FORTIFY_LEVEL}")
+message(STATUS "${PROGRAM}: needs ${needed}; no test hooks; hardened: ${HARDENED}; fortified: level ${FORTIFY_LEVEL}; "
+  "stack-clash protection: ${STACK_CLASH}")

@@ -25,7 +25,8 @@ set(fault_reports
   "bus=\r\nraised STORAGE_ERROR : bus error\r\n"
   "divide=\r\nraised CONSTRAINT_ERROR : divide by zero\r\n"
   "float=\r\nraised CONSTRAINT_ERROR : arithmetic fault\r\n"
-  "trap=\r\nraised PROGRAM_ERROR : illegal instruction\r\n"
+  "illegal_instruction=\r\nraised PROGRAM_ERROR : illegal instruction\r\n"
+  "trap_instruction=\r\nraised PROGRAM_ERROR : trap instruction\r\n"
   "debug_output=")
 foreach(entry IN LISTS fault_reports)
   string(REGEX MATCH "^([a-z_]+)=(.*)$" entry "${entry}")

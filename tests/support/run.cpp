@@ -45,6 +45,16 @@ int above_standard(int fd) {
     return moved;
 }
 
+// In the child: a limit on its resources, soft and hard alike; one that
+// cannot be set ends it with 126.
+void limit(decltype(RLIMIT_AS) resource, const std::optional<unsigned long>& value) {
+    if (!value)
+        return;
+    const rlimit set{.rlim_cur = *value, .rlim_max = *value};
+    if (setrlimit(resource, &set) != 0)
+        _exit(126);
+}
+
 // The size of a file, 0 if there is none.
 off_t size_of(const std::string& path) {
     struct stat st = {};
@@ -261,18 +271,11 @@ run_result run_program(const std::string& path, const run_options& options) {
         place(in, 0);
         place(out_fd, 1);
         place(err_fd, 2);
-        if (options.file_size_limit) {
-            const rlimit limit{.rlim_cur = *options.file_size_limit, .rlim_max = *options.file_size_limit};
+        if (options.file_size_limit)
             (void)std::signal(SIGXFSZ, SIG_DFL);
-            if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
-                _exit(126);
-        }
-        if (options.address_space_limit) {
-            const rlimit limit{.rlim_cur = *options.address_space_limit,
-                               .rlim_max = *options.address_space_limit};
-            if (setrlimit(RLIMIT_AS, &limit) != 0)
-                _exit(126);
-        }
+        limit(RLIMIT_FSIZE, options.file_size_limit);
+        limit(RLIMIT_AS, options.address_space_limit);
+        limit(RLIMIT_STACK, options.stack_limit);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }

@@ -32,6 +32,9 @@ struct run_options {
     std::optional<unsigned long> file_size_limit;
     // A limit on the process's address space in bytes (RLIMIT_AS).
     std::optional<unsigned long> address_space_limit;
+    // A limit on the size of its stack in bytes (RLIMIT_STACK), or
+    // RLIM_INFINITY for none.
+    std::optional<unsigned long> stack_limit;
 };
 
 struct run_result {

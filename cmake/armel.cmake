@@ -1,0 +1,9 @@
+# SPDX-FileCopyrightText: The quabel authors
+#
+# SPDX-License-Identifier: MIT
+
+# 32-bit Arm Linux with floating point in software (ARMv5T, Debian's armel), its programs run under qemu-arm.
+set(CMAKE_SYSTEM_PROCESSOR arm)
+set(QUABEL_TRIPLET arm-linux-gnueabi)
+set(QUABEL_QEMU_NAME qemu-arm)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

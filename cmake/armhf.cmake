@@ -1,0 +1,9 @@
+# SPDX-FileCopyrightText: The quabel authors
+#
+# SPDX-License-Identifier: MIT
+
+# 32-bit Arm Linux with hardware floating point (ARMv7, Debian's armhf), its programs run under qemu-arm.
+set(CMAKE_SYSTEM_PROCESSOR arm)
+set(QUABEL_TRIPLET arm-linux-gnueabihf)
+set(QUABEL_QEMU_NAME qemu-arm)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

@@ -1,0 +1,9 @@
+# SPDX-FileCopyrightText: The quabel authors
+#
+# SPDX-License-Identifier: MIT
+
+# 64-bit little-endian POWER Linux (POWER8 and later, Debian's ppc64el), its programs run under qemu-ppc64le.
+set(CMAKE_SYSTEM_PROCESSOR ppc64le)
+set(QUABEL_TRIPLET powerpc64le-linux-gnu)
+set(QUABEL_QEMU_NAME qemu-ppc64le)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)
