@@ -4,11 +4,11 @@
 
 /* The floor for quabel's job: the same six lines through the same platform
  * calls, under the same contract, and nothing more. Standard output and
- * standard error unbuffered; processor faults caught on an alternate stack;
- * a broken pipe and a file-size limit turned into refused writes; three cells
- * from malloc; eleven fwrite and two fputc calls on standard output, each
- * knowing how much the platform took; and on a failure, an unfinished line
- * ended and one report. */
+ * standard error unbuffered; processor faults and trap instructions caught
+ * on an alternate stack; a broken pipe and a file-size limit turned into
+ * refused writes; three cells from malloc; eleven fwrite and two fputc calls
+ * on standard output, each knowing how much the platform took; and on a
+ * failure, an unfinished line ended and one report. */
 #define _XOPEN_SOURCE 700
 #include <signal.h>
 #include <stdio.h>
@@ -36,7 +36,7 @@ static void on_fault(int number) {
 }
 
 static void catch_faults(void) {
-    static const int faults[] = {SIGFPE, SIGSEGV, SIGBUS, SIGILL};
+    static const int faults[] = {SIGFPE, SIGSEGV, SIGBUS, SIGILL, SIGTRAP};
     static const int refusals[] = {SIGPIPE, SIGXFSZ};
     struct sigaction action = {0};
     stack_t alternate = {0};

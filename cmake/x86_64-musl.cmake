@@ -2,57 +2,8 @@
 #
 # SPDX-License-Identifier: MIT
 
-# 64-bit x86 Linux with musl as the C library (Debian's musl-dev), every
-# program linked static and position-independent: it needs no loader and no
-# shared library. The compiler is the system's GCC; of its C++ library only
-# the headers are used (string_view, charconv, limits), since the program
-# links no C++ run-time library.
-set(CMAKE_SYSTEM_NAME Linux)
+# 64-bit x86 Linux on musl, static and position-independent.
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(CMAKE_C_COMPILER gcc)
-set(CMAKE_CXX_COMPILER g++)
-set(QUABEL_MUSL_INCLUDE /usr/include/x86_64-linux-musl)
-set(QUABEL_MUSL_LIB /usr/lib/x86_64-linux-musl)
-
-function(quabel_gcc_file variable name)
-  execute_process(COMMAND ${CMAKE_C_COMPILER} -print-file-name=${name} OUTPUT_VARIABLE file
-    OUTPUT_STRIP_TRAILING_WHITESPACE)
-  set(${variable} ${file} PARENT_SCOPE)
-endfunction()
-# The compiler's own headers (stddef.h, stdarg.h), and the start and end
-# files and support library that it links into every program.
-quabel_gcc_file(gcc_include include)
-quabel_gcc_file(gcc_crtbegin crtbeginS.o)
-quabel_gcc_file(gcc_crtend crtendS.o)
-quabel_gcc_file(gcc_support libgcc.a)
-
-# The C++ library's header folders, as the compiler searches them.
-execute_process(COMMAND ${CMAKE_CXX_COMPILER} -x c++ -E -v /dev/null OUTPUT_QUIET ERROR_VARIABLE search)
-string(REGEX MATCHALL "\n (/[^\n]*/c\\+\\+/[^\n]*)" cxx_folders "${search}")
-set(cxx_include "")
-foreach(folder IN LISTS cxx_folders)
-  string(STRIP "${folder}" folder)
-  string(APPEND cxx_include " -isystem ${folder}")
-endforeach()
-
-# -nostdinc: glibc's headers are not to be found, only musl's. The C++
-# library's headers come first, since they include the C library's after
-# them. Its configuration for GNU/Linux asks glibc's version
-# (__GLIBC_PREREQ), which musl, not being glibc, does not define: no version
-# of glibc is there.
-set(c_include "-nostdinc -isystem ${QUABEL_MUSL_INCLUDE} -isystem ${gcc_include}")
-set(CMAKE_C_FLAGS_INIT "${c_include}")
-set(CMAKE_CXX_FLAGS_INIT "-nostdinc${cxx_include} -isystem ${QUABEL_MUSL_INCLUDE} -isystem ${gcc_include} \"-D__GLIBC_PREREQ(a,b)=0\"")
-
-# Linked by hand, with no file of glibc's: musl's rcrt1.o starts a static
-# position-independent program and relocates it itself; libc.a is musl's.
-foreach(language C CXX)
-  set(CMAKE_${language}_LINK_EXECUTABLE
-    "<CMAKE_${language}_COMPILER> <FLAGS> <CMAKE_${language}_LINK_FLAGS> <LINK_FLAGS> -static-pie -nostdlib ${QUABEL_MUSL_LIB}/rcrt1.o ${QUABEL_MUSL_LIB}/crti.o ${gcc_crtbegin} <OBJECTS> -o <TARGET> <LINK_LIBRARIES> ${QUABEL_MUSL_LIB}/libc.a ${gcc_support} ${gcc_crtend} ${QUABEL_MUSL_LIB}/crtn.o")
-endforeach()
-
-# Nothing of the build machine's own libraries is to be found.
-set(CMAKE_FIND_ROOT_PATH ${QUABEL_MUSL_LIB})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(QUABEL_MUSL_TRIPLET x86_64-linux-musl)
+set(QUABEL_GCC_PREFIX "")
+include(${CMAKE_CURRENT_LIST_DIR}/musl.cmake)

@@ -4,9 +4,9 @@
 #
 # SPDX-License-Identifier: MIT
 
-# Builds the release into dist/: the Debian package, a static executable for
-# any x86-64 Linux (on musl), the Windows executable, the source archive, and their
-# SHA256SUMS. Every artifact is reproducible: timestamps come from
+# Builds the release into dist/: the Debian package, a static executable on
+# musl for any Linux of each processor that has musl here, the Windows
+# executable, the source archive, and their SHA256SUMS. Every artifact is reproducible: timestamps come from
 # SOURCE_DATE_EPOCH (the last commit's time when it is not set), and modes,
 # owners and file order are fixed. Installs with apt-get what is missing.
 # Usage: bash release/run.sh [folder]   (dist/ unless a folder is named)
@@ -21,15 +21,37 @@ version=$(sed -n 's/^project(quabel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 name=quabel-$version
 jobs=$(nproc 2>/dev/null || echo 2)
 
+# The processors of the static executables, each with its toolchain file
+# cmake/PROCESSOR-musl.cmake, which names musl's folder and the compiler.
+processors="x86_64 i686 aarch64 armhf ppc64el s390x riscv64"
+setting() {
+  sed -n "s/^set($2 \"\{0,1\}\([^\")]*\)\"\{0,1\})$/\1/p" "cmake/$1-musl.cmake"
+}
+# Debian's name of a processor's architecture.
+architecture() {
+  case $1 in
+  x86_64) echo amd64 ;;
+  i686) echo i386 ;;
+  aarch64) echo arm64 ;;
+  *) echo "$1" ;;
+  esac
+}
+
 source scripts/packages.sh
-install_group "the release tools" <<'TOOLS'
+{
+  cat <<'TOOLS'
 /usr/share/build-essential/list build-essential
 dpkg-buildpackage dpkg-dev
 dh debhelper
 x86_64-w64-mingw32-g++-win32 g++-mingw-w64-x86-64
 zip zip
-/usr/lib/x86_64-linux-musl/libc.a musl-dev
 TOOLS
+  for processor in $processors; do
+    prefix=$(setting "$processor" QUABEL_GCC_PREFIX)
+    echo "/usr/lib/$(setting "$processor" QUABEL_MUSL_TRIPLET)/libc.a musl-dev:$(architecture "$processor")"
+    [ -z "$prefix" ] || echo "${prefix}g++ g++-${prefix%-}"
+  done
+} | install_group "the release tools"
 
 work=$top/build-release
 mkdir -p "${1:-dist}"
@@ -55,17 +77,28 @@ source=$work/$name
   { cat "$work/deb.log"; exit 1; }
 cp "$work/quabel_$version-1_amd64.deb" "$dist/"
 
-# A static, position-independent executable for any x86-64 Linux, on musl:
-# it needs no loader and no shared library, and starts in a tenth of the
-# instructions of one on glibc.
-cmake -S "$source" -B "$work/static" -DCMAKE_TOOLCHAIN_FILE="$source/cmake/x86_64-musl.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DQUABEL_RECORD_SWITCHES=OFF >/dev/null
-cmake --build "$work/static" -j "$jobs" >/dev/null
-linux=$name-linux-x86_64
-mkdir "$work/$linux"
-strip --remove-section=.comment -o "$work/$linux/quabel" "$work/static/quabel"
-cp "$source/doc/quabel.1" "$source/README.md" "$source/LICENSE" "$work/$linux/"
-pack "$linux"
+# A static, position-independent executable for any Linux of each
+# processor, on musl: it needs no loader and no shared library, and starts
+# in a tenth of the instructions of one on glibc. A processor whose musl
+# this system's archive does not have is left out, with a line that says so.
+static=()
+for processor in $processors; do
+  if [ ! -e "/usr/lib/$(setting "$processor" QUABEL_MUSL_TRIPLET)/libc.a" ]; then
+    echo "release: no static executable for $processor: this system has no musl for it" >&2
+    continue
+  fi
+  build=$work/static-$processor
+  cmake -S "$source" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$source/cmake/$processor-musl.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DQUABEL_RECORD_SWITCHES=OFF >/dev/null
+  cmake --build "$build" -j "$jobs" >/dev/null
+  linux=$name-linux-$processor
+  mkdir "$work/$linux"
+  "$(sed -n 's/^CMAKE_STRIP:FILEPATH=//p' "$build/CMakeCache.txt")" --remove-section=.comment \
+    -o "$work/$linux/quabel" "$build/quabel"
+  cp "$source/doc/quabel.1" "$source/README.md" "$source/LICENSE" "$work/$linux/"
+  pack "$linux"
+  static+=("$linux.tar.gz")
+done
 
 # The Windows executable, cross-built with MinGW-w64.
 cmake -S "$source" -B "$work/windows" -DCMAKE_TOOLCHAIN_FILE="$source/cmake/mingw-w64.cmake" \
@@ -82,5 +115,5 @@ touch -d "@$SOURCE_DATE_EPOCH" "$work/$windows" "$work/$windows"/*
   zip -q -X -D -9 "$dist/$windows.zip" -@)
 
 cd "$dist"
-sha256sum "$name.tar.gz" "quabel_$version-1_amd64.deb" "$linux.tar.gz" "$windows.zip" > SHA256SUMS
+sha256sum "$name.tar.gz" "quabel_$version-1_amd64.deb" "${static[@]}" "$windows.zip" > SHA256SUMS
 cat SHA256SUMS

@@ -9,6 +9,8 @@
 # once; one that the release's archive does not have is left out, with a
 # line that says so, and whatever needs it says why it cannot run. The
 # group's line gives its time. apt's own words are shown only on a failure.
+# A package of another architecture, name:arch (musl-dev:s390x), has that
+# architecture added to dpkg's first.
 
 install_group() {
   local group=$1 missing=() absent=() tool package
@@ -20,6 +22,7 @@ install_group() {
       command -v "$tool" >/dev/null 2>&1 && continue
     fi
     [[ " ${missing[*]} ${absent[*]} " == *" $package "* ]] && continue
+    packages_architecture "$package"
     if ! packages_known "$package"; then
       packages_refresh
       packages_known "$package" || { absent+=("$package"); continue; }
@@ -43,9 +46,24 @@ install_group() {
 # with "+" in it for a pattern where no package has it (g++-11 on Debian 13).
 # The list is read whole, so that apt-cache never writes into a closed pipe.
 packages_known() {
+  if [[ "$1" == *:* ]]; then
+    apt-cache show "$1" >/dev/null 2>&1
+    return
+  fi
   local names
   names=$(apt-cache pkgnames "$1" 2>/dev/null) || return 1
   grep -qxF -- "$1" <<< "$names"
+}
+
+# The architecture of a package named name:arch, added to dpkg's where it is
+# foreign and missing; apt's lists are then fetched again, with its packages.
+packages_architecture() {
+  [[ "$1" == *:* ]] || return 0
+  local architecture=${1#*:}
+  [ "$architecture" != "$(dpkg --print-architecture)" ] || return 0
+  dpkg --print-foreign-architectures | grep -qxF -- "$architecture" && return 0
+  $(packages_sudo) dpkg --add-architecture "$architecture"
+  packages_refreshed=""
 }
 
 # sudo, unless this is root already.

@@ -8,7 +8,8 @@
 # with the oldest GCC and the newest clang that build it, the coverage of the
 # program's code by the tests, the source checks, the release and its
 # checks, clang, the sanitizers, the programs built on musl, the Windows
-# build under Wine, and the i686 and aarch64 builds under qemu-user.
+# build under Wine, and the builds for every other processor that Debian
+# supports, under qemu-user.
 # Installs with apt-get what is missing. Prints a line for each stage with
 # its time, and last a line that counts every test and check.
 # Usage: bash tests/run.sh [--install-only]
@@ -46,6 +47,8 @@ llvm-cov-19 llvm-19
 TOOLS
 install_group "musl" <<'TOOLS'
 /usr/lib/x86_64-linux-musl/libc.a musl-dev
+/usr/lib/s390x-linux-musl/libc.a musl-dev:s390x
+/usr/lib/arm-linux-musleabihf/libc.a musl-dev:armhf
 TOOLS
 install_group "the release tools" <<'TOOLS'
 /usr/share/build-essential/list build-essential
@@ -65,8 +68,12 @@ TOOLS
 install_group "the cross compilers and qemu-user" <<'TOOLS'
 i686-linux-gnu-g++ g++-i686-linux-gnu
 aarch64-linux-gnu-g++ g++-aarch64-linux-gnu
+arm-linux-gnueabihf-g++ g++-arm-linux-gnueabihf
+arm-linux-gnueabi-g++ g++-arm-linux-gnueabi
+powerpc64le-linux-gnu-g++ g++-powerpc64le-linux-gnu
+riscv64-linux-gnu-g++ g++-riscv64-linux-gnu
+s390x-linux-gnu-g++ g++-s390x-linux-gnu
 qemu-i386 qemu-user
-qemu-aarch64 qemu-user
 /usr/src/googletest/CMakeLists.txt googletest
 TOOLS
 
@@ -208,9 +215,14 @@ stage_done "release"
 
 run_preset clang
 run_preset asan
-run_preset musl
+# The programs built on musl, tested as the release's static executables
+# are built: on x86-64, a big-endian processor and a 32-bit one.
+for preset in musl musl-s390x musl-armhf; do
+  run_preset "$preset"
+done
 run_preset mingw
-run_preset i686
-run_preset aarch64
+for processor in i686 aarch64 armhf armel ppc64el riscv64 s390x; do
+  run_preset "$processor"
+done
 trap - ERR
 summary

@@ -29,24 +29,23 @@ constexpr std::uintptr_t stack_reach = std::uintptr_t{256} * 1024;
 // overflow.
 constexpr rlim_t assumed_stack_size = rlim_t{8} * 1024 * 1024;
 
-// The main stack, learned once when the handler is installed: an address near
-// its top, which is all the program ever calls from, and how far below that
-// address a fault is the stack running into its guard region.
+// An address near the top of the main stack, which is all the program ever
+// runs on: learned once, when the handler is installed.
 std::uintptr_t stack_top = 0;
-std::uintptr_t stack_span = 0;
 
-// The span never exceeds the top, so that an address above the top, whose
-// distance wraps round to more than the top, is never taken for the stack's.
-void learn_stack() {
-    stack_top = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+// Whether a fault's address lies in the main stack or in the guard region
+// below it, where a stack that outgrows its size limit faults. The limit is
+// read when a fault is judged, as the system applies it when the stack
+// grows; a run without a fault never asks for it. The span never exceeds
+// the top, so that an address above the top, whose distance wraps round to
+// more than the top, is never taken for the stack's.
+bool in_stack_or_guard(const void* address) {
     rlimit limit{.rlim_cur = RLIM_INFINITY, .rlim_max = RLIM_INFINITY};
     (void)getrlimit(RLIMIT_STACK, &limit);
     const rlim_t size = limit.rlim_cur == RLIM_INFINITY ? assumed_stack_size : limit.rlim_cur;
-    stack_span = static_cast<std::uintptr_t>(std::min<rlim_t>(size, stack_top - stack_reach)) + stack_reach;
-}
-
-bool in_stack_or_guard(const void* address) {
-    return stack_top - reinterpret_cast<std::uintptr_t>(address) <= stack_span;
+    const auto span =
+        static_cast<std::uintptr_t>(std::min<rlim_t>(size, stack_top - stack_reach)) + stack_reach;
+    return stack_top - reinterpret_cast<std::uintptr_t>(address) <= span;
 }
 
 // The message of an arithmetic fault, by the code the processor gave it.
@@ -99,7 +98,7 @@ extern "C" [[noreturn]] void __aeabi_ldiv0() {
 #endif
 
 void install_fault_handler() {
-    learn_stack();
+    stack_top = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
 
     stack_t alternate{};
     alternate.ss_sp = alternate_stack;

@@ -6,9 +6,11 @@
 
 # Checks the release in dist/ as a user and a distributor would: the
 # checksums, lintian on the Debian package, the package's program run from
-# the extracted package, its dependencies resolved by apt, the static
-# executable run with an empty environment and without a loader, its
-# instructions counted and its output cut by file-size limits, the Windows
+# the extracted package, its dependencies resolved by apt, each processor's
+# static executable run with an empty environment and without a loader
+# (under qemu-user where it is not this machine's), on a full device and
+# with its output cut by a file-size limit, the x86-64 one's instructions
+# counted and more cuts made, the Windows
 # executable from the zip run under Wine, and the licensing of the tree.
 # Installs the package for real, and removes it again, only in CI.
 # Usage: release.sh dist-dir expected-output-file work-dir
@@ -45,32 +47,56 @@ if [ "${CI:-}" = true ] && [ "$(id -u)" -eq 0 ] && ! dpkg -s quabel >/dev/null 2
   echo "release: installed with apt-get in CI, /usr/bin/quabel ran as expected"
 fi
 
-tar -xzf "$dist"/quabel-*-linux-x86_64.tar.gz -C "$work"
+# Cut by a file-size limit: exactly the bytes allowed, then the report; a cut
+# inside a line leaves it unfinished, and the shut-down cannot end it.
+cut() {
+  local n=$1 name=$2 status
+  shift 2
+  # Standard error goes through a pipe, to which no file-size limit applies.
+  prlimit --fsize="$n" env -i "$@" 2>&1 >"$work/cut.out" | cat > "$work/cut.err" && status=0 ||
+    status=${PIPESTATUS[0]}
+  head -c "$n" "$expected" | cmp -s - "$work/cut.out" || { echo "$*: a cut at $n: not the first $n bytes"; exit 1; }
+  report=$(printf '\nraised %s : text_file.cpp:' "$name")
+  [ "$status" -eq 1 ] && [[ "$(cat "$work/cut.err")" == "$report"+([0-9]) ]] ||
+    { echo "$*: a cut at $n: status $status, report [$(cat "$work/cut.err")]"; exit 1; }
+}
+
+processors=()
+for archive in "$dist"/quabel-*-linux-*.tar.gz; do
+  tar -xzf "$archive" -C "$work"
+  folder=${archive##*/}
+  folder=${folder%.tar.gz}
+  processor=${folder##*-linux-}
+  static=$work/$folder/quabel
+  if readelf --program-headers --dynamic "$static" | grep -E 'INTERP|NEEDED'; then
+    echo "the static executable for $processor needs a loader or a library"; exit 1
+  fi
+  # Another processor's, under qemu-user, as its toolchain file names it.
+  run=("$static")
+  if [ "$processor" != "$(uname -m)" ]; then
+    run=("$(sed -n 's/^set(QUABEL_QEMU_NAME \(.*\))$/\1/p' "cmake/$processor.cmake")" "$static")
+  fi
+  env -i "${run[@]}" | cmp - "$expected"
+  status=0
+  env -i "${run[@]}" >/dev/full 2>"$work/full.err" || status=$?
+  [ "$status" -eq 1 ] && [[ "$(cat "$work/full.err")" == $'\nraised QUABEL.TEXT_FILES.DEVICE_ERROR : text_file.cpp:'+([0-9]) ]] ||
+    { echo "$processor: on a full device, status $status, report [$(cat "$work/full.err")]"; exit 1; }
+  cut 100 PROGRAM_ERROR "${run[@]}"
+  processors+=("$processor")
+done
+echo "release: the static executables (${processors[*]}) need no loader, run with an empty environment," \
+  "and report a full device and a cut at 100 bytes"
+
+# The x86-64 one's C library is musl, whose start-up is short: a whole run in
+# at most 8,000 instructions.
 static=$(ls "$work"/quabel-*-linux-x86_64/quabel)
-if readelf --program-headers --dynamic "$static" | grep -E 'INTERP|NEEDED'; then
-  echo "the static executable needs a loader or a library"; exit 1
-fi
-env -i "$static" | cmp - "$expected"
-echo "release: the static executable needs no loader and runs with an empty environment"
-# Its C library is musl, whose start-up is short: a whole run in at most
-# 8,000 instructions.
 instructions=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null "$static" 2>&1 >/dev/null |
   sed -n 's/.*Collected : \([0-9]*\).*/\1/p')
 [ "$instructions" -le 8000 ] || { echo "the static executable takes $instructions instructions"; exit 1; }
-# Cut by a file-size limit: exactly the bytes allowed, then the report; a cut
-# inside a line leaves it unfinished, and the shut-down cannot end it.
-for cut in "100 PROGRAM_ERROR" "138 QUABEL.TEXT_FILES.DEVICE_ERROR" "167 PROGRAM_ERROR"; do
-  read -r n name <<< "$cut"
-  # Standard error goes through a pipe, to which no file-size limit applies.
-  prlimit --fsize="$n" env -i "$static" 2>&1 >"$work/cut.out" | cat > "$work/cut.err" && status=0 ||
-    status=${PIPESTATUS[0]}
-  head -c "$n" "$expected" | cmp -s - "$work/cut.out" || { echo "a cut at $n: not the first $n bytes"; exit 1; }
-  report=$(printf '\nraised %s : text_file.cpp:' "$name")
-  [ "$status" -eq 1 ] && [[ "$(cat "$work/cut.err")" == "$report"+([0-9]) ]] ||
-    { echo "a cut at $n: status $status, report [$(cat "$work/cut.err")]"; exit 1; }
-done
-echo "release: the static executable runs in $instructions instructions, and gives the right report under" \
-  "file-size limits of 100, 138 and 167 bytes"
+cut 138 QUABEL.TEXT_FILES.DEVICE_ERROR "$static"
+cut 167 PROGRAM_ERROR "$static"
+echo "release: the x86-64 static executable runs in $instructions instructions, and gives the right report under" \
+  "file-size limits of 138 and 167 bytes too"
 
 unzip -q "$dist"/quabel-*-windows-x86_64.zip -d "$work"
 exe=$(ls "$work"/quabel-*-windows-x86_64/quabel.exe)
