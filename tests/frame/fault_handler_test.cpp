@@ -70,6 +70,14 @@ const char* needs_a_trap_instruction() {
 #endif
 }
 
+// qemu-user reserves the whole address space of a 32-bit guest for it, and
+// refuses a mapping placed at a fixed address below the guest's stack.
+const char* needs_a_page_placed_below_the_stack() {
+    return under_emulator() && sizeof(void*) == 4
+               ? "qemu-user refuses a 32-bit guest a page at a fixed address below its stack"
+               : nullptr;
+}
+
 class Faults : public testing::TestWithParam<fault> {};
 
 TEST_P(Faults, BecomeAReportedFailure) {
@@ -111,6 +119,11 @@ const fault faults[] = {
     {.probe = "calls", .report = "\nraised STORAGE_ERROR : stack overflow\n"},
     // The fault comes inside a frame, far above the stack pointer.
     {.probe = "large_frames", .report = "\nraised STORAGE_ERROR : stack overflow\n"},
+    // The fault comes 64 KiB beyond the stack's size limit, where a frame
+    // larger than that lands.
+    {.probe = "beyond_stack_limit",
+     .report = "\nraised STORAGE_ERROR : stack overflow\n",
+     .cannot_run = needs_a_page_placed_below_the_stack},
     // The fault comes 128 MiB from anything else: no stack overflow.
     {.probe = "far_from_stack", .report = "\nraised STORAGE_ERROR : memory access fault\n"},
     {.probe = "bus", .report = "\nraised STORAGE_ERROR : bus error\n"},

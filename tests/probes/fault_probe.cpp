@@ -5,12 +5,14 @@
 // Test-only program: the real frame with a stand-in main procedure that
 // writes part of a line and then faults as QUABEL_PROBE says.
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #ifdef _WIN32
 #include <windows.h>
 #else
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #endif
@@ -136,6 +138,20 @@ void fault_far_from_stack() {
     *(static_cast<volatile char*>(region) + (far_region_size / 2)) = 1;
 }
 
+// A write 64 KiB beyond the stack's size limit, into the guard region, as a
+// frame larger than that would make: the page there is made inaccessible
+// first, so that the write faults whatever else the address space holds.
+void fault_beyond_stack_limit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_STACK, &limit) != 0)
+        std::abort();
+    char* const beyond = static_cast<char*>(__builtin_frame_address(0)) - limit.rlim_cur - (64 * 1024);
+    char* const page = beyond - (reinterpret_cast<std::uintptr_t>(beyond) % 4096);
+    if (mmap(page, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0) != page)
+        std::abort();
+    *static_cast<volatile char*>(beyond) = 1;
+}
+
 // None of the processors built here raises an integer overflow: the probe
 // sends the signal with its code, as a processor that has it would.
 void integer_overflow() {
@@ -194,6 +210,8 @@ void quabel() {
 #else
     if (std::strcmp(probe, "far_from_stack") == 0)
         fault_far_from_stack();
+    if (std::strcmp(probe, "beyond_stack_limit") == 0)
+        fault_beyond_stack_limit();
     // The line stays unfinished: it must already be on standard output.
     if (std::strcmp(probe, "killed") == 0)
         (void)kill(getpid(), SIGKILL);
