@@ -145,7 +145,8 @@ void fault_beyond_stack_limit() {
     rlimit limit{};
     if (getrlimit(RLIMIT_STACK, &limit) != 0)
         std::abort();
-    char* const beyond = static_cast<char*>(__builtin_frame_address(0)) - limit.rlim_cur - (64 * 1024);
+    char* const beyond =
+        static_cast<char*>(__builtin_frame_address(0)) - limit.rlim_cur - (std::size_t{64} * 1024);
     char* const page = beyond - (reinterpret_cast<std::uintptr_t>(beyond) % 4096);
     if (mmap(page, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0) != page)
         std::abort();
