@@ -17,12 +17,17 @@
 namespace {
 
 // AddressSanitizer announces, once, that it does not follow the switch to
-// the handler's alternate stack; that line is the sanitizer's, not the
-// program's, and only a sanitized build has it.
+// the handler's alternate stack, and, on a stack without a size limit, that
+// it ignores the stack's bounds; those lines are the sanitizer's, not the
+// program's, and only a sanitized build has them.
 std::string without_sanitizer_notice(const std::string& err) {
 #ifdef QUABEL_SANITIZED
-    const std::regex notice("==[0-9]+==WARNING: ASan doesn't fully support makecontext/swapcontext[^\n]*\n");
-    return std::regex_replace(err, notice, "", std::regex_constants::format_first_only);
+    const std::regex notice(
+        "==[0-9]+==WARNING: ASan doesn't fully support makecontext/swapcontext[^\n]*\n|"
+        "==[0-9]+==WARNING: ASan is ignoring requested __asan_handle_no_return[^\n]*\n"
+        "False positive error reports may follow\n"
+        "For details see [^\n]*\n");
+    return std::regex_replace(err, notice, "");
 #else
     return err;
 #endif
