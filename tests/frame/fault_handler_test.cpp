@@ -75,12 +75,12 @@ const char* needs_a_trap_instruction() {
 #endif
 }
 
-// qemu-user reserves the whole address space of a 32-bit guest for it, and
-// refuses a mapping placed at a fixed address below the guest's stack.
+// Under qemu-user the space below the guest's stack is the emulator's: it
+// refuses the probe a page placed there (qemu 7 a 32-bit guest, qemu 10
+// every guest). The handler's code is the same on every processor, and runs
+// natively.
 const char* needs_a_page_placed_below_the_stack() {
-    return under_emulator() && sizeof(void*) == 4
-               ? "qemu-user refuses a 32-bit guest a page at a fixed address below its stack"
-               : nullptr;
+    return under_emulator() ? "qemu-user refuses a page at a fixed address below the guest's stack" : nullptr;
 }
 
 class Faults : public testing::TestWithParam<fault> {};
