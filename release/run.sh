@@ -4,9 +4,10 @@
 #
 # SPDX-License-Identifier: MIT
 
-# Builds the release into dist/: the Debian package, a static executable on
-# musl for any Linux of each processor that has musl here, the Windows
-# executable, the source archive, and their SHA256SUMS. Every artifact is
+# Builds the release into dist/: the Debian source package and the binary
+# package with its debug symbols, a static executable on musl for any Linux
+# of each processor that has musl here, the Windows executable, the source
+# archive, and their SHA256SUMS. Every artifact is
 # reproducible: timestamps come from SOURCE_DATE_EPOCH (the last commit's
 # time when it is not set), and modes, owners and file order are fixed.
 # Installs with apt-get what is missing.
@@ -53,19 +54,30 @@ TOOLS
     [ -z "$prefix" ] || echo "${prefix}g++ g++-${prefix%-}"
   done
 } | install_group "the release tools"
+# What debian/control asks for to build the package, as dpkg reads it.
+unmet=$(dpkg-checkbuilddeps 2>&1 | sed -n 's/.*Unmet build dependencies: //p' | sed 's/ ([^)]*)//g; s/ <[^>]*>//g')
+for package in $unmet; do
+  echo "$package $package"
+done | install_group "the package's build dependencies"
 
 work=$top/build-release
 mkdir -p "${1:-dist}"
 dist=$(realpath "${1:-dist}")
 # Only this release's own files are replaced in the folder.
 rm -rf "$work"
-rm -f "$dist"/quabel-*.tar.gz "$dist"/quabel_*.deb "$dist"/quabel-*.zip "$dist"/SHA256SUMS
+rm -f "$dist"/quabel-*.tar.gz "$dist"/quabel_* "$dist"/quabel-dbgsym_*.deb "$dist"/quabel-*.zip "$dist"/SHA256SUMS
 mkdir -p "$work"
 
-# A tar.gz of one folder of $work, with fixed times, owners, modes and order.
-pack() {
+# A tar.gz of one folder of $work, with fixed times, owners, modes and
+# order, into a file; what follows the names is left out.
+pack_as() {
+  local file=$1 folder=$2
+  shift 2
   tar --sort=name --format=gnu --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner \
-    --mode=u=rwX,go=rX -C "$work" -cf - "$1" | gzip -9n > "$dist/$1.tar.gz"
+    --mode=u=rwX,go=rX "${@/#/--exclude=}" -C "$work" -cf - "$folder" | gzip -9n > "$file"
+}
+pack() {
+  pack_as "$dist/$1.tar.gz" "$1"
 }
 
 # The source at this commit; everything below is built from it, without git.
@@ -73,10 +85,20 @@ git archive --format=tar --prefix="$name/" HEAD | tar -x -C "$work"
 pack "$name"
 source=$work/$name
 
-# The Debian package, built by debhelper from the source.
-(cd "$source" && DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -b -us -uc >"$work/deb.log" 2>&1) ||
+# The Debian source package: the upstream tarball is the source archive
+# without its debian/ folder, which the Debian tarball brings. The binary
+# package and its debug symbols are built from it by debhelper, running the
+# quick test suite.
+debian=quabel_$version-1
+architecture=$(dpkg --print-architecture)
+pack_as "$work/quabel_$version.orig.tar.gz" "$name" "$name/debian"
+(cd "$source" && DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc >"$work/deb.log" 2>&1) ||
   { cat "$work/deb.log"; exit 1; }
-cp "$work/quabel_$version-1_amd64.deb" "$dist/"
+debian_files=("quabel_$version.orig.tar.gz" "$debian.debian.tar.xz" "$debian.dsc" "${debian}_$architecture.deb"
+  "quabel-dbgsym_$version-1_$architecture.deb")
+for file in "${debian_files[@]}"; do
+  cp "$work/$file" "$dist/"
+done
 
 # A static, position-independent executable for any Linux of each
 # processor, on musl: it needs no loader and no shared library, and starts
@@ -116,5 +138,5 @@ touch -d "@$SOURCE_DATE_EPOCH" "$work/$windows" "$work/$windows"/*
   zip -q -X -D -9 "$dist/$windows.zip" -@)
 
 cd "$dist"
-sha256sum "$name.tar.gz" "quabel_$version-1_amd64.deb" "${static[@]}" "$windows.zip" > SHA256SUMS
+sha256sum "$name.tar.gz" "${debian_files[@]}" "${static[@]}" "$windows.zip" > SHA256SUMS
 cat SHA256SUMS
