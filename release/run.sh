@@ -94,6 +94,9 @@ architecture=$(dpkg --print-architecture)
 pack_as "$work/quabel_$version.orig.tar.gz" "$name" "$name/debian"
 (cd "$source" && DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc >"$work/deb.log" 2>&1) ||
   { cat "$work/deb.log"; exit 1; }
+tests=$(sed -n 's/^100% tests passed, 0 tests failed out of \([0-9]*\)$/\1/p' "$work/deb.log")
+[ -n "$tests" ] || { echo "release: the package build ran no test" >&2; exit 1; }
+echo "release: the package build passed its $tests tests"
 debian_files=("quabel_$version.orig.tar.gz" "$debian.debian.tar.xz" "$debian.dsc" "${debian}_$architecture.deb"
   "quabel-dbgsym_$version-1_$architecture.deb")
 for file in "${debian_files[@]}"; do

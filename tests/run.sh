@@ -7,9 +7,9 @@
 # Builds the program and runs every test: the g++ release build, the same
 # with the oldest GCC and the newest clang that build it, the coverage of the
 # program's code by the tests, the source checks, the release and its
-# checks, clang, the sanitizers, the programs built on musl, the Windows
-# build under Wine, and the builds for every other processor that Debian
-# supports, under qemu-user.
+# checks, Debian's own tools on its packages, clang, the sanitizers, the
+# programs built on musl, the Windows build under Wine, and the builds for
+# every other processor that Debian supports, under qemu-user.
 # Installs with apt-get what is missing. Prints a line for each stage with
 # its time, and last a line that counts every test and check.
 # Usage: bash tests/run.sh [--install-only]
@@ -54,11 +54,17 @@ install_group "the release tools" <<'TOOLS'
 /usr/share/build-essential/list build-essential
 dpkg-buildpackage dpkg-dev
 dh debhelper
-lintian lintian
 reuse reuse
 zip zip
 unzip unzip
 /usr/lib/x86_64-linux-gnu/rcrt1.o libc6-dev
+TOOLS
+install_group "Debian's QA tools" <<'TOOLS'
+lintian lintian
+autopkgtest autopkgtest
+piuparts piuparts
+hardening-check devscripts
+mmdebstrap mmdebstrap
 TOOLS
 install_group "MinGW-w64 and Wine" <<'TOOLS'
 x86_64-w64-mingw32-g++-win32 g++-mingw-w64-x86-64
@@ -204,6 +210,7 @@ check cppcheck "${exhaustive[@]}" --enable=warning,style,performance,portability
   --inline-suppr --suppress=missingIncludeSystem --suppress=useStlAlgorithm --library=googletest -I src --quiet \
   src tests
 echo "clang-format, clang-tidy and cppcheck: clean"
+check bash tests/package/licensing.sh build-licensing
 stage_done "source checks"
 
 stage "release"
@@ -212,6 +219,10 @@ bash release/run.sh build-dist >/dev/null
 echo "release: built in $(( $(date +%s) - stage_begun )) s; checking"
 check bash tests/package/release.sh build-dist tests/demo/expected_output.txt build-release-check
 stage_done "release"
+
+stage "Debian's tools"
+check bash tests/package/debian.sh build-dist tests/demo/expected_output.txt build-debian-check
+stage_done "Debian's tools"
 
 run_preset clang
 run_preset asan

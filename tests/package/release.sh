@@ -5,13 +5,14 @@
 # SPDX-License-Identifier: MIT
 
 # Checks the release in dist/ as a user and a distributor would: the
-# checksums, lintian on the Debian package, the package's program run from
-# the extracted package, its dependencies resolved by apt, each processor's
+# checksums, the Debian package's program run from the extracted package,
+# its dependencies resolved by apt, each processor's
 # static executable run with an empty environment and without a loader
 # (under qemu-user where it is not this machine's), on a full device and
 # with its output cut by a file-size limit, the x86-64 one's instructions
 # counted and more cuts made, the Windows
-# executable from the zip run under Wine, and the licensing of the tree.
+# executable from the zip run under Wine. Debian's own tools check the
+# Debian packages in debian.sh.
 # Installs the package for real, and removes it again, only in CI.
 # Usage: release.sh dist-dir expected-output-file work-dir
 set -euo pipefail
@@ -27,15 +28,6 @@ work=$(realpath "$work")
 echo "release: SHA256SUMS verified"
 
 deb=$(ls "$dist"/quabel_*_amd64.deb)
-# Tags go to standard output; standard error has only lintian's own notes,
-# such as its advice against running as root.
-status=0
-tags=$(lintian --pedantic -I -E "$deb" 2>"$work/lintian.err") || status=$?
-if [ -n "$tags" ] || [ "$status" -gt 1 ]; then
-  echo "lintian (status $status):"; echo "$tags"; cat "$work/lintian.err"; exit 1
-fi
-echo "release: lintian --pedantic -I -E prints no tag"
-
 dpkg-deb --extract "$deb" "$work/deb"
 "$work/deb/usr/bin/quabel" | cmp - "$expected"
 apt-get install --simulate --quiet=2 "$deb" >/dev/null
@@ -106,6 +98,3 @@ export WINEPREFIX=$work/wine XDG_RUNTIME_DIR=$work/runtime WINEDEBUG=-all
 wine "$exe" > "$work/windows.out" 2>/dev/null
 sed 's/$/\r/' "$expected" | cmp - "$work/windows.out"
 echo "release: quabel.exe from the zip writes $(stat -c %s "$work/windows.out") bytes under Wine, as expected"
-
-reuse lint --quiet
-echo "release: reuse lint passes"

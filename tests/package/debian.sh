@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: The quabel authors
+#
+# SPDX-License-Identifier: MIT
+
+# Checks the release's Debian packages with Debian's own tools, as a Debian
+# maintainer would: lintian on the source package, the binary package and
+# its debug symbols; the source package unpacked and built again with noopt,
+# nocheck and parallel; hardening-check on the packaged program; the
+# package's autopkgtests in a fresh root of this system's release, where a
+# package whose program writes one wrong byte must fail them; and piuparts'
+# install, remove and purge in another. Needs root (or sudo) and a network.
+# Usage: debian.sh dist-dir expected-output-file work-dir
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+source scripts/packages.sh
+sudo=$(packages_sudo)
+dist=$(realpath "$1")
+expected=$(realpath "$2")
+work=$3
+$sudo rm -rf --one-file-system "$work"
+mkdir -p "$work"
+work=$(realpath "$work")
+testbed=$work/testbed
+trap '$sudo rm -rf --one-file-system "$testbed"' EXIT
+jobs=$(nproc 2>/dev/null || echo 2)
+mirror=${QUABEL_DEBIAN_MIRROR:-http://deb.debian.org/debian}
+release=$(. /etc/os-release && echo "$VERSION_CODENAME")
+dsc=$(ls "$dist"/quabel_*.dsc)
+deb=$(ls "$dist"/quabel_*_"$(dpkg --print-architecture)".deb)
+dbgsym=$(ls "$dist"/quabel-dbgsym_*.deb)
+began=$(date +%s)
+# A line that says what was shown, and in how long.
+shown() {
+  echo "debian: $* ($(( $(date +%s) - began )) s)"
+  began=$(date +%s)
+}
+
+# Tags go to standard output; standard error has only lintian's own notes,
+# such as its advice against running as root. A lintian that knows only an
+# older policy than the package follows says so, and that alone is allowed.
+status=0
+tags=$(lintian --pedantic -I -E --display-experimental "$dsc" "$deb" "$dbgsym" 2>"$work/lintian.err") || status=$?
+standards=$(sed -n 's/^Standards-Version: //p' "$dsc")
+tags=$(grep -vx "W: quabel source: newer-standards-version $standards (current is [0-9.]*)" <<< "$tags" || true)
+if [ -n "$tags" ] || [ "$status" -gt 1 ]; then
+  echo "lintian (status $status):"; echo "$tags"; cat "$work/lintian.err"; exit 1
+fi
+shown "lintian --pedantic -I -E --display-experimental prints no tag on the source, binary and" \
+  "debug-symbol packages ($(lintian --version))"
+
+# The source package, unpacked and built again as DEB_BUILD_OPTIONS asks:
+# every compile line's last -O is -O0, no test is built or run, make runs
+# the jobs asked for, and the debug symbols have their package.
+dpkg-source --no-check -x "$dsc" "$work/source" >/dev/null
+(cd "$work/source" && DEB_BUILD_OPTIONS="noopt nocheck parallel=$jobs" dpkg-buildpackage -b -us -uc) \
+  >"$work/noopt.log" 2>&1 || { cat "$work/noopt.log"; exit 1; }
+compiles=$(grep -E '(^|&& )/usr/bin/(c\+\+|g\+\+)[^ ]* .* -c ' "$work/noopt.log") ||
+  { echo "noopt: no compile line in the build's log"; exit 1; }
+optimised=$(while IFS= read -r line; do
+  [ "$(grep -oE '(^| )-O[0-9a-z]*' <<< "$line" | tail -n 1)" = " -O0" ] || echo "$line"
+done <<< "$compiles")
+[ -z "$optimised" ] || { echo "noopt: compile lines whose last -O is not -O0:"; echo "$optimised"; exit 1; }
+! grep -E 'ctest|_test\.cpp' "$work/noopt.log" || { echo "nocheck: tests were built or run"; exit 1; }
+grep -qE "make -j$jobs( |$)" "$work/noopt.log" || { echo "parallel=$jobs: make was not given -j$jobs"; exit 1; }
+ls "$work"/quabel-dbgsym_*.deb >/dev/null
+shown "the source package unpacks and builds with noopt nocheck parallel=$jobs: $(wc -l <<< "$compiles")" \
+  "compile lines, each last -O0; no test; make -j$jobs; a debug-symbol package"
+
+dpkg-deb --extract "$deb" "$work/deb"
+# hardening-check fails on a "no"; where the program gives it nothing to
+# look for (no fortifiable call, no frame large enough for stack-clash
+# probes) it says "unknown". Control-flow protection is left out: Debian's
+# own start files lack it, so no program linked with them has the mark.
+hardening=$(hardening-check --nocfprotection "$work/deb/usr/bin/quabel") ||
+  { echo "$hardening"; exit 1; }
+echo "debian: hardening-check --nocfprotection:" $(sed -n 's/^ \([^:]*\): \([a-z]*\).*/\1: \2;/p' <<< "$hardening")
+
+# A fresh root of this system's release, for autopkgtest and piuparts.
+$sudo mmdebstrap --quiet --variant=minbase "$release" "$work/base.tar.gz" "$mirror"
+shown "a fresh $release root made with mmdebstrap"
+
+# autopkgtest's chroot runner, in an unpacked copy of the root: the host is
+# left alone, and no user namespace is needed.
+$sudo mkdir "$testbed"
+$sudo tar -xzf "$work/base.tar.gz" -C "$testbed"
+$sudo cp /etc/resolv.conf "$testbed/etc/resolv.conf"
+$sudo chroot "$testbed" apt-get update -qq
+dpkg-source --no-check -x "$dsc" "$work/tests" >/dev/null
+run_autopkgtest() {
+  local log=$1
+  shift
+  local status=0
+  $sudo autopkgtest "$work/tests/" "$@" -- chroot "$testbed" >"$work/$log" 2>&1 || status=$?
+  $sudo chroot "$testbed" dpkg --purge quabel >/dev/null 2>&1 || true
+  return "$status"
+}
+run_autopkgtest autopkgtest.log "$deb" || { cat "$work/autopkgtest.log"; exit 1; }
+grep -x 'installed-program *PASS' "$work/autopkgtest.log" >/dev/null
+shown "autopkgtest passes in a fresh $release root"
+
+# The same package but for one byte of the program's text: the first
+# letter of the first line in the other case. autopkgtest says a test
+# failed (status 4), and which check.
+dpkg-deb -R "$deb" "$work/broken"
+program=$work/broken/usr/bin/quabel
+text=$(head -c 24 "$expected")
+offset=$(grep -obUaF -- "$text" "$program" | head -n 1 | cut -d: -f1)
+[ -n "$offset" ] || { echo "the program does not hold [$text]"; exit 1; }
+printf '%s' "${text:0:1}" | tr 'A-Za-z' 'a-zA-Z' | dd of="$program" bs=1 seek="$offset" conv=notrunc status=none
+dpkg-deb --root-owner-group -b "$work/broken" "$work/quabel_broken.deb" >/dev/null
+status=0
+run_autopkgtest autopkgtest-broken.log "$work/quabel_broken.deb" || status=$?
+if [ "$status" -ne 4 ] || ! grep -q 'installed-program: a normal run: not the expected output' \
+  "$work/autopkgtest-broken.log"; then
+  echo "autopkgtest on a package whose program writes one wrong byte: status $status"
+  cat "$work/autopkgtest-broken.log"; exit 1
+fi
+shown "autopkgtest fails a package whose program writes one wrong byte"
+
+# No earlier version is in the archive, so there is no upgrade to test.
+$sudo piuparts --basetgz="$work/base.tar.gz" --distribution="$release" --mirror="$mirror" --no-upgrade-test \
+  "$deb" >"$work/piuparts.log" 2>&1 || { cat "$work/piuparts.log"; exit 1; }
+shown "piuparts installs, removes and purges the package in a fresh $release root"
