@@ -73,9 +73,15 @@ dpkg-deb --extract "$deb" "$work/deb"
 # look for (no fortifiable call, no frame large enough for stack-clash
 # probes) it says "unknown". Control-flow protection is left out: Debian's
 # own start files lack it, so no program linked with them has the mark.
-hardening=$(hardening-check --nocfprotection "$work/deb/usr/bin/quabel") ||
+# Branch protection is Arm's: a hardening-check that asks it of every
+# processor (Debian 13's) is told not to, elsewhere.
+hardening_options=(--nocfprotection)
+if [ "$(uname -m)" != aarch64 ] && [[ "$(hardening-check --help 2>&1)" == *--nobranchprotection* ]]; then
+  hardening_options+=(--nobranchprotection)
+fi
+hardening=$(hardening-check "${hardening_options[@]}" "$work/deb/usr/bin/quabel") ||
   { echo "$hardening"; exit 1; }
-echo "debian: hardening-check --nocfprotection:" $(sed -n 's/^ \([^:]*\): \([a-z]*\).*/\1: \2;/p' <<< "$hardening")
+echo "debian: hardening-check ${hardening_options[*]}:" $(sed -n 's/^ \([^:]*\): \([a-z]*\).*/\1: \2;/p' <<< "$hardening")
 
 # A fresh root of this system's release, for autopkgtest and piuparts.
 $sudo mmdebstrap --quiet --variant=minbase "$release" "$work/base.tar.gz" "$mirror"
