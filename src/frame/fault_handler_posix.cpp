@@ -13,6 +13,7 @@
 
 #include "frame/failure.h"
 #include "frame/fault_handler.h"
+#include "frame/faults.h"
 
 namespace {
 
@@ -48,15 +49,15 @@ bool in_stack_or_guard(const void* address) {
     return stack_top - reinterpret_cast<std::uintptr_t>(address) <= span;
 }
 
-// The message of an arithmetic fault, by the code the processor gave it.
-const char* arithmetic_fault(int code) {
+// An arithmetic fault, by the code the processor gave it.
+const fault& arithmetic_fault(int code) {
     switch (code) {
     case FPE_INTDIV:
-        return "divide by zero";
+        return faults::divide_by_zero;
     case FPE_INTOVF:
-        return "arithmetic overflow";
+        return faults::arithmetic_overflow;
     default:
-        return "arithmetic fault";
+        return faults::arithmetic_fault;
     }
 }
 
@@ -69,16 +70,15 @@ const char* arithmetic_fault(int code) {
 void on_fault(int signal, siginfo_t* info, void* /*context*/) {
     switch (signal) {
     case SIGFPE:
-        raise_failure(named_error::CONSTRAINT_ERROR, arithmetic_fault(info->si_code));
+        raise_fault(arithmetic_fault(info->si_code));
     case SIGSEGV:
-        raise_failure(named_error::STORAGE_ERROR,
-                      in_stack_or_guard(info->si_addr) ? "stack overflow" : "memory access fault");
+        raise_fault(in_stack_or_guard(info->si_addr) ? faults::stack_overflow : faults::memory_access);
     case SIGBUS:
-        raise_failure(named_error::STORAGE_ERROR, "bus error");
+        raise_fault(faults::bus_error);
     case SIGTRAP:
-        raise_failure(named_error::PROGRAM_ERROR, "trap instruction");
+        raise_fault(faults::trap_instruction);
     default:
-        raise_failure(named_error::PROGRAM_ERROR, "illegal instruction");
+        raise_fault(faults::illegal_instruction);
     }
 }
 
@@ -90,10 +90,10 @@ void on_fault(int signal, siginfo_t* info, void* /*context*/) {
 // versions raise SIGFPE with no code that says why. The program's versions
 // take their place, so that the failure says what happened.
 extern "C" [[noreturn]] void __aeabi_idiv0() {
-    raise_failure(named_error::CONSTRAINT_ERROR, "divide by zero");
+    raise_fault(faults::divide_by_zero);
 }
 extern "C" [[noreturn]] void __aeabi_ldiv0() {
-    raise_failure(named_error::CONSTRAINT_ERROR, "divide by zero");
+    raise_fault(faults::divide_by_zero);
 }
 #endif
 
@@ -112,10 +112,10 @@ void install_fault_handler() {
     sigemptyset(&action.sa_mask);
     // SIGTRAP too: on some processors a trap instruction is what the
     // compiler emits for code that must never be reached.
-    const int faults[] = {SIGFPE, SIGSEGV, SIGBUS, SIGILL, SIGTRAP};
-    for (const int signal : faults)
+    const int fault_signals[] = {SIGFPE, SIGSEGV, SIGBUS, SIGILL, SIGTRAP};
+    for (const int signal : fault_signals)
         if (sigaction(signal, &action, nullptr) != 0)
-            raise_failure(named_error::PROGRAM_ERROR, "fault handler refused");
+            raise_fault(handler_refused);
 
     // A pipe with no reader and a file past its size limit refuse the write
     // instead of ending the process unannounced: the refusal is reported.

@@ -18,6 +18,7 @@
 
 #include "frame/failure.h"
 #include "frame/fault_handler.h"
+#include "frame/faults.h"
 
 #if !defined(__x86_64__) && !defined(_M_X64)
 #error "the fault handler switches stacks on x86-64 alone"
@@ -25,34 +26,20 @@
 
 namespace {
 
-struct fault {
-    named_error error;
-    const char* message;
-};
-
-constexpr fault stack_overflow{.error = named_error::STORAGE_ERROR, .message = "stack overflow"};
-constexpr fault memory_access_fault{.error = named_error::STORAGE_ERROR, .message = "memory access fault"};
-constexpr fault bus_error{.error = named_error::STORAGE_ERROR, .message = "bus error"};
-constexpr fault divide_by_zero{.error = named_error::CONSTRAINT_ERROR, .message = "divide by zero"};
-constexpr fault arithmetic_overflow{.error = named_error::CONSTRAINT_ERROR, .message = "arithmetic overflow"};
-constexpr fault arithmetic_fault{.error = named_error::CONSTRAINT_ERROR, .message = "arithmetic fault"};
-constexpr fault illegal_instruction{.error = named_error::PROGRAM_ERROR, .message = "illegal instruction"};
-constexpr fault trap_instruction{.error = named_error::PROGRAM_ERROR, .message = "trap instruction"};
-
 // The faults of the processor, by the exception's code; any other exception
 // is not the fault handler's.
 const fault* known_fault(DWORD code) {
     switch (code) {
     case EXCEPTION_STACK_OVERFLOW:
-        return &stack_overflow;
+        return &faults::stack_overflow;
     case EXCEPTION_ACCESS_VIOLATION:
-        return &memory_access_fault;
+        return &faults::memory_access;
     case EXCEPTION_IN_PAGE_ERROR:
-        return &bus_error;
+        return &faults::bus_error;
     case EXCEPTION_INT_DIVIDE_BY_ZERO:
-        return &divide_by_zero;
+        return &faults::divide_by_zero;
     case EXCEPTION_INT_OVERFLOW:
-        return &arithmetic_overflow;
+        return &faults::arithmetic_overflow;
     case EXCEPTION_FLT_DENORMAL_OPERAND:
     case EXCEPTION_FLT_DIVIDE_BY_ZERO:
     case EXCEPTION_FLT_INEXACT_RESULT:
@@ -62,12 +49,12 @@ const fault* known_fault(DWORD code) {
     case EXCEPTION_FLT_UNDERFLOW:
     case STATUS_FLOAT_MULTIPLE_FAULTS:
     case STATUS_FLOAT_MULTIPLE_TRAPS:
-        return &arithmetic_fault;
+        return &faults::arithmetic_fault;
     case EXCEPTION_ILLEGAL_INSTRUCTION:
     case EXCEPTION_PRIV_INSTRUCTION:
-        return &illegal_instruction;
+        return &faults::illegal_instruction;
     case EXCEPTION_BREAKPOINT:
-        return &trap_instruction;
+        return &faults::trap_instruction;
     default:
         return nullptr;
     }
@@ -78,7 +65,7 @@ alignas(16) char report_stack[64 * 1024];
 const fault* pending = nullptr;
 
 [[noreturn]] void raise_pending() {
-    raise_failure(pending->error, pending->message);
+    raise_fault(*pending);
 }
 
 // Lets the thread go on as if it had called raise_pending on the report
@@ -95,7 +82,7 @@ LONG go_on_to_report(EXCEPTION_POINTERS* exception, const fault& known) {
 LONG WINAPI on_stack_overflow(EXCEPTION_POINTERS* exception) {
     if (exception->ExceptionRecord->ExceptionCode != EXCEPTION_STACK_OVERFLOW)
         return EXCEPTION_CONTINUE_SEARCH;
-    return go_on_to_report(exception, stack_overflow);
+    return go_on_to_report(exception, faults::stack_overflow);
 }
 
 LONG WINAPI on_unhandled(EXCEPTION_POINTERS* exception) {
@@ -108,6 +95,6 @@ LONG WINAPI on_unhandled(EXCEPTION_POINTERS* exception) {
 void install_fault_handler() {
     // First in line: no other handler is asked before it.
     if (AddVectoredExceptionHandler(1, on_stack_overflow) == nullptr)
-        raise_failure(named_error::PROGRAM_ERROR, "fault handler refused");
+        raise_fault(handler_refused);
     (void)SetUnhandledExceptionFilter(on_unhandled);
 }

@@ -9,10 +9,13 @@
 #include <csignal>
 #include <optional>
 #include <regex>
+#include <sstream>
+#include <string>
 
 #include <sys/resource.h>
 
 #include "../support/run.h"
+#include "expected_output_text.h"
 
 namespace {
 
@@ -33,9 +36,24 @@ std::string without_sanitizer_notice(const std::string& err) {
 #endif
 }
 
+// The report that the probe's case ends with, from the fixture's table of
+// lines "case | platforms | name : message"; a case without one ends with
+// no report.
+std::string expected_report(const std::string& probe) {
+    std::istringstream table(expected_fault_reports);
+    for (std::string line; std::getline(table, line);) {
+        const std::size_t bar = line.find('|');
+        if (line.empty() || line[0] == '#' || line.substr(0, line.find(' ')) != probe)
+            continue;
+        const std::size_t report = line.find_first_not_of(' ', line.find('|', bar + 1) + 1);
+        return report == std::string::npos ? "" : "\nraised " + line.substr(report) + "\n";
+    }
+    ADD_FAILURE() << "no case " << probe << " in the fixture of fault reports";
+    return "";
+}
+
 struct fault {
     const char* probe;
-    const char* report;
     // Why the row cannot run here, or nothing; a row without it runs
     // everywhere.
     const char* (*cannot_run)() = nullptr;
@@ -92,7 +110,7 @@ TEST_P(Faults, BecomeAReportedFailure) {
     const run_result run = run_program(
         FAULT_PROBE_EXE, {.env = {std::string("QUABEL_PROBE=") + f.probe}, .stack_limit = f.stack_limit});
     EXPECT_EQ(run.out, "partial\n");
-    EXPECT_EQ(without_sanitizer_notice(run.err), f.report);
+    EXPECT_EQ(without_sanitizer_notice(run.err), expected_report(f.probe));
     EXPECT_EQ(run.signal, 0);
     EXPECT_EQ(run.exit_code, 1);
 }
@@ -100,42 +118,28 @@ TEST_P(Faults, BecomeAReportedFailure) {
 constexpr unsigned long mebibytes = 1024UL * 1024;
 
 const fault faults[] = {
-    {.probe = "integer_overflow",
-     .report = "\nraised CONSTRAINT_ERROR : arithmetic overflow\n",
-     .cannot_run = needs_the_signal_delivered_as_sent},
-    {.probe = "float",
-     .report = "\nraised CONSTRAINT_ERROR : arithmetic fault\n",
-     .cannot_run = needs_floating_point_traps},
-    {.probe = "null", .report = "\nraised STORAGE_ERROR : memory access fault\n"},
+    {.probe = "integer_overflow", .cannot_run = needs_the_signal_delivered_as_sent},
+    {.probe = "float", .cannot_run = needs_floating_point_traps},
+    {.probe = "null"},
     // A stack without a size limit: a fault far below it is still no stack
     // overflow.
-    {.probe = "null",
-     .report = "\nraised STORAGE_ERROR : memory access fault\n",
-     .stack_limit = RLIM_INFINITY,
-     .name = "null_with_unlimited_stack"},
-    {.probe = "recurse", .report = "\nraised STORAGE_ERROR : stack overflow\n"},
+    {.probe = "null", .stack_limit = RLIM_INFINITY, .name = "null_with_unlimited_stack"},
+    {.probe = "recurse"},
     // The stack's own limit counts, not a usual size: this one is eight
     // times the usual.
-    {.probe = "recurse",
-     .report = "\nraised STORAGE_ERROR : stack overflow\n",
-     .stack_limit = 64 * mebibytes,
-     .name = "recurse_on_a_64_MiB_stack"},
+    {.probe = "recurse", .stack_limit = 64 * mebibytes, .name = "recurse_on_a_64_MiB_stack"},
     // The fault comes below the stack pointer, where a call stores.
-    {.probe = "calls", .report = "\nraised STORAGE_ERROR : stack overflow\n"},
+    {.probe = "calls"},
     // The fault comes inside a frame, far above the stack pointer.
-    {.probe = "large_frames", .report = "\nraised STORAGE_ERROR : stack overflow\n"},
+    {.probe = "large_frames"},
     // The fault comes 64 KiB beyond the stack's size limit, where a frame
     // larger than that lands.
-    {.probe = "beyond_stack_limit",
-     .report = "\nraised STORAGE_ERROR : stack overflow\n",
-     .cannot_run = needs_a_page_placed_below_the_stack},
+    {.probe = "beyond_stack_limit", .cannot_run = needs_a_page_placed_below_the_stack},
     // The fault comes 128 MiB from anything else: no stack overflow.
-    {.probe = "far_from_stack", .report = "\nraised STORAGE_ERROR : memory access fault\n"},
-    {.probe = "bus", .report = "\nraised STORAGE_ERROR : bus error\n"},
-    {.probe = "illegal_instruction", .report = "\nraised PROGRAM_ERROR : illegal instruction\n"},
-    {.probe = "trap_instruction",
-     .report = "\nraised PROGRAM_ERROR : trap instruction\n",
-     .cannot_run = needs_a_trap_instruction},
+    {.probe = "far_from_stack"},
+    {.probe = "bus"},
+    {.probe = "illegal_instruction"},
+    {.probe = "trap_instruction", .cannot_run = needs_a_trap_instruction},
 };
 
 INSTANTIATE_TEST_SUITE_P(Each, Faults, testing::ValuesIn(faults),
@@ -156,7 +160,7 @@ TEST(FaultHandler, IntegerDivisionByZero) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.exit_code, 0);
 #else
-    EXPECT_EQ(run.err, "\nraised CONSTRAINT_ERROR : divide by zero\n");
+    EXPECT_EQ(run.err, expected_report("divide"));
     EXPECT_EQ(run.exit_code, 1);
 #endif
 }

@@ -5,7 +5,8 @@
 # Runs the Windows build under its emulator and checks the bytes of the
 # platform's text mode: every line end as carriage return and line feed.
 # Usage: cmake -DEMULATOR=wine -DPROGRAM=quabel.exe -DCASE=normal|full|<probe>
-#              -DEXPECTED=expected_output.txt -DWORK=dir -P windows_run.cmake
+#              -DEXPECTED=expected_output.txt -DFAULT_REPORTS=expected_fault_reports.txt
+#              -DWORK=dir -P windows_run.cmake
 # The other cases run the fault probe, which faults as its case says; the
 # float case traps a processor's floating-point fault, the bus case raises
 # an in-page error itself, and debug_output raises the exception that
@@ -17,24 +18,16 @@ set(err ${WORK}/${CASE}.err)
 if(CASE STREQUAL "full")
   set(out /dev/full)
 endif()
-set(fault_reports
-  "recurse=\r\nraised STORAGE_ERROR : stack overflow\r\n"
-  "calls=\r\nraised STORAGE_ERROR : stack overflow\r\n"
-  "large_frames=\r\nraised STORAGE_ERROR : stack overflow\r\n"
-  "null=\r\nraised STORAGE_ERROR : memory access fault\r\n"
-  "bus=\r\nraised STORAGE_ERROR : bus error\r\n"
-  "divide=\r\nraised CONSTRAINT_ERROR : divide by zero\r\n"
-  "float=\r\nraised CONSTRAINT_ERROR : arithmetic fault\r\n"
-  "illegal_instruction=\r\nraised PROGRAM_ERROR : illegal instruction\r\n"
-  "trap_instruction=\r\nraised PROGRAM_ERROR : trap instruction\r\n"
-  "debug_output=")
-foreach(entry IN LISTS fault_reports)
-  string(REGEX MATCH "^([a-z_]+)=(.*)$" entry "${entry}")
-  if(CASE STREQUAL CMAKE_MATCH_1)
-    set(ENV{QUABEL_PROBE} ${CASE})
-    set(fault_report "${CMAKE_MATCH_2}")
+# The probe's report, from the fixture's table of lines
+# "case | platforms | name : message", in the platform's text mode.
+file(STRINGS ${FAULT_REPORTS} fault_reports REGEX "^${CASE} ")
+if(fault_reports MATCHES "^[a-z_]+ *\\|[a-z ]*\\| *(.*)$")
+  set(ENV{QUABEL_PROBE} ${CASE})
+  set(fault_report "")
+  if(NOT "${CMAKE_MATCH_1}" STREQUAL "")
+    set(fault_report "\r\nraised ${CMAKE_MATCH_1}\r\n")
   endif()
-endforeach()
+endif()
 # From Wine 10 on, a stack overflow that leaves Wine no room below the stack
 # pointer for the exception's record ends the thread inside Wine, before any
 # handler of the program's can run (512-byte frames do so). Wine's own error
