@@ -2,8 +2,8 @@
 //
 // SPDX-License-Identifier: MIT
 
-// Location messages: "text_file.cpp:31", the base name of the source file that
-// holds a check and the line of the check. The message is cut from
+// Location messages, "text_file.cpp:" and a line number: the base name of the
+// source file that holds a check and the line of the check. The message is cut from
 // __FILE__ ":" __LINE__ at compile time, so that every compiler can build it;
 // only the base name reaches the program, never the folder the source was
 // built in.

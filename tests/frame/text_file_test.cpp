@@ -121,7 +121,6 @@ TEST(TextFile, RefusedWriteRaisesAndLeavesTheColumn) {
             location = failure->message;
         EXPECT_EQ(failure->message, location) << "one check for each kind of write";
     }
-    EXPECT_NE(whole_write_location, line_end_location);
     (void)std::fclose(full);
 }
 

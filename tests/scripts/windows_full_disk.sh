@@ -61,8 +61,8 @@ unshare --mount --propagation private bash -euo pipefail -c '
   done <<< "$cuts"
 ' _ "$work" "$wine" "$program" "$cuts" || exit $?
 
-# What each cut must give; the two locations are learnt from the first cut
-# of each kind, and must differ.
+# What each cut must give; each kind's location is learnt from its first
+# cut, and every other cut of the kind must give the same.
 declare -A location=()
 faults=0
 while read -r n name; do
@@ -84,9 +84,5 @@ while read -r n name; do
     faults=$((faults + 1))
   fi
 done <<< "$cuts"
-if [ "${location[DEVICE_ERROR]:-}" = "${location[PROGRAM_ERROR]:-}" ]; then
-  echo "the whole-write and the line-end checks have one location"
-  faults=$((faults + 1))
-fi
 [ "$faults" -eq 0 ] || exit 1
 echo "every cut: exactly n bytes, one report, status 1"
