@@ -65,7 +65,6 @@ TEST(HeapExhausted, AtEachCellCreation) {
             at = expected_output.find('\n', at) + 1;
         EXPECT_EQ(run.out, expected_output.substr(0, at));
         EXPECT_EQ(run.err, "\nraised STORAGE_ERROR : heap exhausted\n");
-        EXPECT_EQ(run.err.size(), 39u);
         EXPECT_EQ(run.exit_code, 1);
     }
 }

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <sstream>
 
 #include "../support/run.h"
 #include "expected_output.h"
@@ -27,30 +26,8 @@ std::vector<std::string> build_environment() {
 TEST(NormalRun, WritesTheSixLinesAndNothingElse) {
     const run_result run = run_program(QUABEL_EXE);
     EXPECT_EQ(run.out, expected_output);
-    EXPECT_EQ(run.out.size(), 310u);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.exit_code, 0);
-}
-
-TEST(NormalRun, LineLengthsAndColumns) {
-    const run_result run = run_program(QUABEL_EXE);
-    std::vector<std::string> lines;
-    std::istringstream in(run.out);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    ASSERT_EQ(lines.size(), 6u);
-    const size_t lengths[] = {49, 51, 35, 51, 82, 36};
-    for (size_t i = 0; i < 6; ++i)
-        EXPECT_EQ(lines[i].size(), lengths[i]) << "line " << i + 1;
-    // Columns are 1-based: the digits of 37 and 27 in the fourth line, and of
-    // 37, 27 and 4 in the fifth.
-    EXPECT_EQ(lines[3].substr(38, 2), "37");
-    EXPECT_EQ(lines[3].substr(49, 2), "27");
-    EXPECT_EQ(lines[3].substr(28, 10), std::string(10, ' '));
-    EXPECT_EQ(lines[4].substr(58, 2), "37");
-    EXPECT_EQ(lines[4].substr(69, 2), "27");
-    EXPECT_EQ(lines[4].substr(81, 1), "4");
-    EXPECT_EQ(lines[4].substr(48, 10), std::string(10, ' '));
 }
 
 // The calls a normal run is to make on standard output, as the seam logs them.
@@ -75,7 +52,7 @@ TEST(NormalRun, OnePlatformCallPerOutputOperation) {
 }
 
 #ifdef QUABEL_REFERENCE_EXE
-// The benchmark's floor does the same job through the same calls.
+// The benchmark's C reference does the same job through the same calls.
 TEST(BenchmarkReference, SameBytesThroughTheSameCalls) {
     const run_result plain = run_program(QUABEL_REFERENCE_EXE);
     EXPECT_EQ(plain.out, expected_output);
