@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: MIT
 
-/* The floor for quabel's job: the same six lines through the same platform
+/* The C reference for quabel's job: the same six lines through the same platform
  * calls, under the same contract, and nothing more. Standard output and
  * standard error unbuffered; processor faults and trap instructions caught
  * on an alternate stack; a broken pipe and a file-size limit turned into

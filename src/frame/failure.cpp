@@ -29,9 +29,15 @@ failure current;
 
 // The printed names of the named errors, in the order of their values, held
 // as characters rather than pointers: the table needs no relocation when the
-// program starts.
-constexpr char printed_names[][31] = {"STORAGE_ERROR", "QUABEL.TEXT_FILES.DEVICE_ERROR", "PROGRAM_ERROR",
-                                      "CONSTRAINT_ERROR"};
+// program starts. Each row is as long as the longest name. DEVICE_ERROR is
+// the text files' own error, printed qualified by their name; the others
+// belong to no one part of the program and are printed bare.
+constexpr char longest_name[] = "QUABEL.TEXT_FILES.DEVICE_ERROR";
+constexpr char printed_names[][sizeof longest_name] = {"STORAGE_ERROR", "QUABEL.TEXT_FILES.DEVICE_ERROR",
+                                                       "PROGRAM_ERROR", "CONSTRAINT_ERROR"};
+static_assert(sizeof printed_names / sizeof printed_names[0] ==
+                  static_cast<std::size_t>(named_error::CONSTRAINT_ERROR) + 1,
+              "one printed name for each named error, CONSTRAINT_ERROR the last");
 
 const char* printed_name(named_error error) {
     return printed_names[static_cast<std::size_t>(error)];

@@ -9,5 +9,5 @@
 enum class named_error { STORAGE_ERROR, DEVICE_ERROR, PROGRAM_ERROR, CONSTRAINT_ERROR };
 
 // Records the failure, its message cut to 200 characters, and hands it to the
-// report, last_chance_handler; never returns. Takes no memory from the heap.
+// frame's report; never returns. Takes no memory from the heap.
 [[noreturn]] void raise_failure(named_error error, const char* message);

@@ -17,6 +17,9 @@ bool begun = false;
 void shut_down() {
     if (begun)
         return;
+    // Set before the work: a failure raised by it goes to the report, which
+    // calls the shut-down again; that call must return at once, not try the
+    // refused write a second time.
     begun = true;
     // A failure inside the shut-down is the shut-down's own: PROGRAM_ERROR.
     end_unfinished_line(standard_err, named_error::PROGRAM_ERROR);

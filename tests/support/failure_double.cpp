@@ -2,8 +2,9 @@
 //
 // SPDX-License-Identifier: MIT
 
-// The failure stand-in: raise_failure jumps back to the innermost
-// catch_failure. The code between holds nothing that needs destroying.
+// The failure stand-in: raise_failure jumps back to the catch_failure that
+// is running; there is never more than one. The code between holds nothing
+// that needs destroying.
 #include "failure_double.h"
 
 #include <csetjmp>
