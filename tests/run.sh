@@ -120,19 +120,23 @@ run_preset() {
   echo "$1: configured in $(( $(date +%s) - stage_begun )) s; building"
   cmake --build --preset "$1" -j "$jobs" >"build-$1/build.log" 2>&1 || { cat "build-$1/build.log"; false; }
   echo "$1: built in $(( $(date +%s) - stage_begun )) s; testing"
-  local status=0
-  ctest --preset "$1" -j "$jobs" --output-on-failure >"build-$1/ctest.log" 2>&1 || status=$?
+  local status=0 junit=$PWD/build-$1/ctest.xml
+  rm -f "$junit"
+  ctest --preset "$1" -j "$jobs" --output-on-failure --output-junit "$junit" >"build-$1/ctest.log" 2>&1 ||
+    status=$?
   # The whole log where a test failed; the skipped tests with their reasons;
-  # the count.
+  # the count, from the status of each test in ctest's JUnit report (run,
+  # fail, notrun).
   [ "$status" -eq 0 ] || cat "build-$1/ctest.log"
   grep -h -A1 ': Skipped$' "build-$1/Testing/Temporary/LastTest.log" 2>/dev/null | grep -v -e '^--$' || true
   grep -h '^skipped: ' "build-$1/Testing/Temporary/LastTest.log" 2>/dev/null || true
-  local total fails skips
-  total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "build-$1/ctest.log")
-  fails=$(sed -n 's/.*, \([0-9]*\) tests failed out of.*/\1/p' "build-$1/ctest.log")
-  skips=$(sed -n '/The following tests did not run:/,/^$/p' "build-$1/ctest.log" | grep -c '(Skipped)' || true)
-  echo "$1: $((total - fails - skips)) passed, $fails failed, $skips skipped of $total"
-  passed=$((passed + total - fails - skips)) failed=$((failed + fails)) skipped=$((skipped + skips))
+  local passes fails skips
+  passes=$(grep -c '<testcase .* status="run">' "$junit" || true)
+  fails=$(grep -c '<testcase .* status="fail">' "$junit" || true)
+  skips=$(grep -c '<testcase .* status="notrun">' "$junit" || true)
+  echo "$1: $passes passed, $fails failed, $skips skipped"
+  [ "$status" -eq 0 ] || [ "$fails" -gt 0 ] || fails=1
+  passed=$((passed + passes)) failed=$((failed + fails)) skipped=$((skipped + skips))
   stage_done "$1"
   return "$status"
 }
@@ -187,21 +191,38 @@ for format in $(versions clang-format clang-format-19); do
   check "$format" --dry-run --Werror $sources
   echo "$format: clean ($("$format" --version | grep -o 'version [0-9.]*'))"
 done
-# clang-tidy a file at a time, on every core; a line for each file checked.
-tidy_one() {
-  local findings
-  findings=$("$1" -p build-default --quiet "$2" 2>&1 | grep -E -A3 'warning:|error:') || true
-  [ -z "$findings" ] || { echo "$findings"; return 1; }
-  echo "$1: $2"
+# clang-tidy on files, as many at once as there are cores; a line for each
+# file, and its findings. Fails if any file has one.
+tidy() {
+  local tool=$1 file findings=0
+  shift
+  for file in "$@"; do
+    "$tool" -p build-default --quiet "$file" >"build-default/tidy.${file//\//_}.log" 2>&1 &
+    # One process per core: wait for one to end when all are busy.
+    [ "$(jobs -rp | wc -l)" -lt "$jobs" ] || wait -n || true
+  done
+  wait
+  for file in "$@"; do
+    if grep -E -A3 'warning:|error:' "build-default/tidy.${file//\//_}.log"; then
+      findings=1
+    else
+      echo "$tool: $file"
+    fi
+  done
+  return "$findings"
 }
-export -f tidy_one
-# The system's own clang-tidy checks every file; a newer one, where the
-# system has it beside an older one, checks the program's own code.
-files="src/*.cpp tests/*.cpp"
-for tidy in $(versions clang-tidy clang-tidy-19); do
-  check bash -c 'set -f; git ls-files $2 | grep -v _windows | xargs -P "$1" -I{} bash -c "tidy_one $3 {}"' \
-    _ "$jobs" "$files" "$tidy"
-  files="src/*.cpp"
+# The system's own clang-tidy checks every file of the Linux build; a newer
+# one, where the system has it beside an older one, the program's own code.
+program_files=$(git ls-files 'src/*.cpp' | grep -v _windows)
+test_files=$(git ls-files 'tests/*.cpp')
+first=true
+for tool in $(versions clang-tidy clang-tidy-19); do
+  if $first; then
+    check tidy "$tool" $program_files $test_files
+  else
+    check tidy "$tool" $program_files
+  fi
+  first=false
 done
 # Every branch analysed, where cppcheck can be asked to (2.11 and later).
 exhaustive=()
