@@ -17,12 +17,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 source scripts/packages.sh
-install_group "the benchmark's tools" <<'TOOLS'
-valgrind valgrind
-hyperfine hyperfine
-/usr/bin/time time
-/usr/lib/x86_64-linux-musl/libc.a musl-dev
-TOOLS
+install_group "the benchmark's tools"
 
 # The dynamic pair, the static pair with glibc, and the static pair with
 # musl, as the release's Linux archive has quabel.

@@ -40,25 +40,17 @@ architecture() {
 }
 
 source scripts/packages.sh
-{
-  cat <<'TOOLS'
-/usr/share/build-essential/list build-essential
-dpkg-buildpackage dpkg-dev
-dh debhelper
-x86_64-w64-mingw32-g++-win32 g++-mingw-w64-x86-64
-zip zip
-TOOLS
-  for processor in $processors; do
-    prefix=$(setting "$processor" QUABEL_GCC_PREFIX)
-    echo "/usr/lib/$(setting "$processor" QUABEL_MUSL_TRIPLET)/libc.a musl-dev:$(architecture "$processor")"
-    [ -z "$prefix" ] || echo "${prefix}g++ g++-${prefix%-}"
-  done
-} | install_group "the release tools"
+install_group "the release tools"
+for processor in $processors; do
+  prefix=$(setting "$processor" QUABEL_GCC_PREFIX)
+  echo "/usr/lib/$(setting "$processor" QUABEL_MUSL_TRIPLET)/libc.a musl-dev:$(architecture "$processor")"
+  [ -z "$prefix" ] || echo "${prefix}g++ g++-${prefix%-}"
+done | install_lines "the static programs' musl and compilers"
 # What debian/control asks for to build the package, as dpkg reads it.
 unmet=$(dpkg-checkbuilddeps 2>&1 | sed -n 's/.*Unmet build dependencies: //p' | sed 's/ ([^)]*)//g; s/ <[^>]*>//g')
 for package in $unmet; do
   echo "$package $package"
-done | install_group "the package's build dependencies"
+done | install_lines "the package's build dependencies"
 
 work=$top/build-release
 mkdir -p "${1:-dist}"

@@ -3,16 +3,26 @@
 # SPDX-License-Identifier: MIT
 
 # The one installer of the test command, the release and the benchmark.
-# Sourced; `install_group NAME` reads lines of "tool package" from standard
-# input and installs, with apt-get, the packages whose tool is missing. A
-# tool is a command, or a file where it begins with /. Each package is named
+# Sourced; `install_group NAME` installs a group of package_groups.txt, and
+# `install_lines NAME` one whose lines of "tool package" come on standard
+# input (a group that a script computes). Either installs, with apt-get, the
+# packages whose tool is missing. A tool is a command, or a file where it
+# begins with /. Each package is named
 # once; one that the release's archive does not have is left out, with a
 # line that says so, and whatever needs it says why it cannot run. The
 # group's line gives its time. apt's own words are shown only on a failure.
 # A package of another architecture, name:arch (musl-dev:s390x), has that
 # architecture added to dpkg's first.
 
+packages_groups=$(dirname "${BASH_SOURCE[0]}")/package_groups.txt
+
 install_group() {
+  grep -qxF "[$1]" "$packages_groups" || { echo "no group [$1] in $packages_groups" >&2; return 1; }
+  awk -v group="[$1]" '/^\[/ { inside = ($0 == group); next } inside && NF && !/^#/' "$packages_groups" |
+    install_lines "$1"
+}
+
+install_lines() {
   local group=$1 missing=() absent=() tool package
   while read -r tool package; do
     [ -n "$tool" ] || continue

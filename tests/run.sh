@@ -19,69 +19,17 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
 begun=$(date +%s)
 
-# What the stages need, in groups installed one after the other: a tool (or
-# file) and the Debian package that brings it.
+# What the stages need, in groups installed one after the other (their
+# packages in scripts/package_groups.txt).
 source scripts/packages.sh
-install_group "the compilers and checkers" <<'TOOLS'
-g++ g++
-cmake cmake
-make make
-readelf binutils
-/usr/include/gtest/gtest.h libgtest-dev
-clang++ clang
-clang-tidy clang-tidy
-clang-format clang-format
-cppcheck cppcheck
-valgrind valgrind
-groff groff-base
-man man-db
-file file
-TOOLS
-install_group "the oldest and newest compilers and checkers" <<'TOOLS'
-g++-11 g++-11
-clang++-19 clang-19
-clang-format-19 clang-format-19
-clang-tidy-19 clang-tidy-19
-llvm-cov-19 llvm-19
-/usr/lib/llvm-19/lib/clang/19/lib/linux/libclang_rt.profile-x86_64.a libclang-rt-19-dev
-TOOLS
-install_group "musl" <<'TOOLS'
-/usr/lib/x86_64-linux-musl/libc.a musl-dev
-/usr/lib/s390x-linux-musl/libc.a musl-dev:s390x
-/usr/lib/arm-linux-musleabihf/libc.a musl-dev:armhf
-TOOLS
-install_group "the release tools" <<'TOOLS'
-/usr/share/build-essential/list build-essential
-dpkg-buildpackage dpkg-dev
-dh debhelper
-reuse reuse
-zip zip
-unzip unzip
-/usr/lib/x86_64-linux-gnu/rcrt1.o libc6-dev
-TOOLS
-install_group "Debian's QA tools" <<'TOOLS'
-lintian lintian
-autopkgtest autopkgtest
-piuparts piuparts
-hardening-check devscripts
-mmdebstrap mmdebstrap
-TOOLS
-install_group "MinGW-w64 and Wine" <<'TOOLS'
-x86_64-w64-mingw32-g++-win32 g++-mingw-w64-x86-64
-wine wine
-/usr/lib/wine/wine64 wine64
-TOOLS
-install_group "the cross compilers and qemu-user" <<'TOOLS'
-i686-linux-gnu-g++ g++-i686-linux-gnu
-aarch64-linux-gnu-g++ g++-aarch64-linux-gnu
-arm-linux-gnueabihf-g++ g++-arm-linux-gnueabihf
-arm-linux-gnueabi-g++ g++-arm-linux-gnueabi
-powerpc64le-linux-gnu-g++ g++-powerpc64le-linux-gnu
-riscv64-linux-gnu-g++ g++-riscv64-linux-gnu
-s390x-linux-gnu-g++ g++-s390x-linux-gnu
-qemu-i386 qemu-user
-/usr/src/googletest/CMakeLists.txt googletest
-TOOLS
+install_group "the compilers and checkers"
+install_group "the oldest and newest compilers and checkers"
+install_group "musl"
+install_group "the release tools"
+install_group "the release checks' tools"
+install_group "Debian's QA tools"
+install_group "MinGW-w64 and Wine"
+install_group "the cross compilers and qemu-user"
 
 # Everything installed, nothing built: a root made for a later run is ready.
 if [ "${1:-}" = --install-only ]; then

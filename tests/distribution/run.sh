@@ -56,7 +56,7 @@ in_root() {
 prepare() {
   local release=$1 root=$2 started
   started=$(date +%s)
-  install_group "the Debian root's maker" <<< "mmdebstrap mmdebstrap"
+  install_group "the Debian root's maker"
   echo "== $release: making a root with mmdebstrap"
   $sudo mmdebstrap --quiet --variant=minbase "$release" "$root" "$mirror"
   $sudo cp /etc/resolv.conf "$root/etc/resolv.conf"
