@@ -4,7 +4,7 @@
 
 // The main procedure: a list of 37 and 27 is built and written, 4 is appended
 // behind the tail found by the first walk, and the three-cell list is written.
-#include "demo/quabel.h"
+#include "frame/main_procedure.h"
 
 #include "demo/cell.h"
 #include "frame/text_file.h"

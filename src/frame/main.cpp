@@ -6,7 +6,7 @@
 // Arguments and environment are accepted and never consulted.
 #include <cstdint>
 
-#include "demo/quabel.h"
+#include "frame/main_procedure.h"
 #include "frame/shut_down.h"
 #include "frame/start_up.h"
 

@@ -17,7 +17,7 @@
 #include <unistd.h>
 #endif
 
-#include "demo/quabel.h"
+#include "frame/main_procedure.h"
 #include "frame/text_file.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "demo/cell.h"
-#include "demo/quabel.h"
+#include "frame/main_procedure.h"
 #include "frame/failure.h"
 #include "frame/text_file.h"
 
