@@ -29,23 +29,41 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 sed 's/$/\r/' "$expected" > "$work/expected"
 
-# n, then the report the cut gives. The output's writes, in bytes with their
-# carriage returns: 51, 53, 37 (lines), 29 (caption), 11, 11, 2 (fields and
-# line end), 49 (caption), 11, 11, 11, 2, 38.
-cuts="0 DEVICE_ERROR
-1 DEVICE_ERROR
-50 DEVICE_ERROR
-51 DEVICE_ERROR
-100 DEVICE_ERROR
-138 DEVICE_ERROR
-167 DEVICE_ERROR
-170 PROGRAM_ERROR
-175 PROGRAM_ERROR
-193 PROGRAM_ERROR
-200 DEVICE_ERROR
-277 PROGRAM_ERROR
-309 DEVICE_ERROR
-315 DEVICE_ERROR"
+# The output's writes, as the program makes them, from the six lines: a line
+# that lists cells goes out as its caption, each field of eleven characters
+# (blanks, then a number), and its line end; every other line whole. Each
+# write is given as its first byte's place and its length, carriage returns
+# included, and whether it begins mid-line.
+writes() {
+  local at=0 line caption fields
+  while IFS= read -r line; do
+    caption=$line fields=0
+    while [ "${#caption}" -ge 11 ] && [[ "${caption: -11}" =~ ^\ +[0-9]+$ ]]; do
+      caption=${caption:0:-11} fields=$((fields + 1))
+    done
+    if [ "$fields" -eq 0 ]; then
+      echo "$at $(( ${#line} + 2 )) start"; at=$((at + ${#line} + 2))
+      continue
+    fi
+    echo "$at ${#caption} start"; at=$((at + ${#caption}))
+    for ((; fields > 0; fields--)); do
+      echo "$at 11 mid"; at=$((at + 11))
+    done
+    echo "$at 2 mid"; at=$((at + 2))
+  done < "$1"
+}
+# n, then the report the cut gives: two cuts in each write, at its first
+# byte and at its last, so that the write is taken in part or not at all.
+# A write that began a line is reported as refused; one that began mid-line
+# leaves the line unfinished, reported by the line-end check.
+cuts=$(writes "$expected" | while read -r at length where; do
+  name=DEVICE_ERROR
+  [ "$where" = start ] || name=PROGRAM_ERROR
+  echo "$at $name"
+  echo "$((at + length - 1)) $name"
+done)
+[ "$(writes "$expected" | awk '{ total = $1 + $2 } END { print total }')" = "$(stat -c %s "$work/expected")" ] ||
+  { echo "the writes do not make up the output"; exit 1; }
 
 # shellcheck disable=SC2016
 unshare --mount --propagation private bash -euo pipefail -c '

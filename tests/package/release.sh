@@ -39,11 +39,14 @@ if [ "${CI:-}" = true ] && [ "$(id -u)" -eq 0 ] && ! dpkg -s quabel >/dev/null 2
   echo "release: installed with apt-get in CI, /usr/bin/quabel ran as expected"
 fi
 
-# Cut by a file-size limit: exactly the bytes allowed, then the report; a cut
-# inside a line leaves it unfinished, and the shut-down cannot end it.
+# Cut by a file-size limit: exactly the bytes allowed, then the report. A
+# cut at a line's end leaves nothing unfinished: the refused write is
+# reported. A cut inside a line leaves it unfinished, and the shut-down
+# cannot end it: the line-end check reports.
 cut() {
-  local n=$1 name=$2 status
-  shift 2
+  local n=$1 name=PROGRAM_ERROR status
+  shift
+  [ -n "$(head -c "$n" "$expected" | tail -c 1 | tr -d '\n')" ] || name=QUABEL.TEXT_FILES.DEVICE_ERROR
   # Standard error goes through a pipe, to which no file-size limit applies.
   prlimit --fsize="$n" env -i "$@" 2>&1 >"$work/cut.out" | cat > "$work/cut.err" && status=0 ||
     status=${PIPESTATUS[0]}
@@ -52,6 +55,15 @@ cut() {
   [ "$status" -eq 1 ] && [[ "$(cat "$work/cut.err")" == "$report"+([0-9]) ]] ||
     { echo "$*: a cut at $n: status $status, report [$(cat "$work/cut.err")]"; exit 1; }
 }
+# Places in the output, from the six lines: the end of line k, and halfway
+# through it.
+end_of_line() {
+  head -n "$1" "$expected" | wc -c
+}
+halfway_through_line() {
+  echo $(( $(end_of_line $(($1 - 1))) + $(sed -n "$1p" "$expected" | wc -c) / 2 ))
+}
+inside_second=$(halfway_through_line 2)
 
 processors=()
 for archive in "$dist"/quabel-*-linux-*.tar.gz; do
@@ -73,11 +85,11 @@ for archive in "$dist"/quabel-*-linux-*.tar.gz; do
   env -i "${run[@]}" >/dev/full 2>"$work/full.err" || status=$?
   [ "$status" -eq 1 ] && [[ "$(cat "$work/full.err")" == $'\nraised QUABEL.TEXT_FILES.DEVICE_ERROR : text_file.cpp:'+([0-9]) ]] ||
     { echo "$processor: on a full device, status $status, report [$(cat "$work/full.err")]"; exit 1; }
-  cut 100 PROGRAM_ERROR "${run[@]}"
+  cut "$inside_second" "${run[@]}"
   processors+=("$processor")
 done
 echo "release: the static executables (${processors[*]}) need no loader, run with an empty environment," \
-  "and report a full device and a cut at 100 bytes"
+  "and report a full device and a cut at $inside_second bytes, inside the second line"
 
 # The x86-64 one's C library is musl, whose start-up is short: a whole run in
 # at most 8,000 instructions.
@@ -85,10 +97,11 @@ static=$(ls "$work"/quabel-*-linux-x86_64/quabel)
 instructions=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null "$static" 2>&1 >/dev/null |
   sed -n 's/.*Collected : \([0-9]*\).*/\1/p')
 [ "$instructions" -le 8000 ] || { echo "the static executable takes $instructions instructions"; exit 1; }
-cut 138 QUABEL.TEXT_FILES.DEVICE_ERROR "$static"
-cut 167 PROGRAM_ERROR "$static"
+cut "$(end_of_line 3)" "$static"
+cut "$(halfway_through_line 4)" "$static"
 echo "release: the x86-64 static executable runs in $instructions instructions, and gives the right report under" \
-  "file-size limits of 138 and 167 bytes too"
+  "file-size limits at the end of the third line ($(end_of_line 3) bytes) and inside the fourth" \
+  "($(halfway_through_line 4)) too"
 
 unzip -q "$dist"/quabel-*-windows-x86_64.zip -d "$work"
 exe=$(ls "$work"/quabel-*-windows-x86_64/quabel.exe)
