@@ -3,11 +3,11 @@
 // SPDX-License-Identifier: MIT
 
 // Anomalies in the demonstration: injected through the seamed build (every
-// cell creation refused, and every write to standard output refused once and
-// from then on, with nothing or part of it taken), and made by real platforms
-// on the shipped program (a file-size limit, a full disk). Nothing written may
-// be lost or garbled, no line may be left unfinished, and exactly one report
-// must come out.
+// cell creation refused; the refused-write table, every write to standard
+// output refused once and from then on, with nothing or part of it taken),
+// and made by real platforms on the shipped program (a file-size limit at
+// every byte, a full disk). Nothing written may be lost or garbled, no line
+// may be left unfinished, and exactly one report must come out.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -16,8 +16,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <regex>
 
+#include "../support/check_locations.h"
 #include "../support/run.h"
 #include "expected_output.h"
 
@@ -31,24 +31,6 @@ run_result run_seamed(std::vector<std::string> env) {
 
 std::string report(const std::string& name, const std::string& message) {
     return "\nraised " + name + " : " + message + "\n";
-}
-
-// The message of the report, from "\nraised NAME : message\n".
-std::string message_of(const std::string& err) {
-    const auto colon = err.find(" : ");
-    return colon == std::string::npos ? "" : err.substr(colon + 3, err.size() - colon - 4);
-}
-
-// The location messages of the whole-write check and the line-end check, as
-// the program reports them when the first line and the first lone line end
-// are refused. Each is found once per test process.
-const std::string& whole_write_location() {
-    static const std::string location = message_of(run_seamed({"QUABEL_SEAM_FAIL_WRITE=1"}).err);
-    return location;
-}
-const std::string& line_end_location() {
-    static const std::string location = message_of(run_seamed({"QUABEL_SEAM_FAIL_WRITE=7"}).err);
-    return location;
 }
 
 TEST(HeapExhausted, AtEachCellCreation) {
@@ -66,42 +48,6 @@ TEST(HeapExhausted, AtEachCellCreation) {
         EXPECT_EQ(run.out, expected_output.substr(0, at));
         EXPECT_EQ(run.err, "\nraised STORAGE_ERROR : heap exhausted\n");
         EXPECT_EQ(run.exit_code, 1);
-    }
-}
-
-// The report goes out one character at a time with fputc on standard error,
-// and only after the shut-down has ended the unfinished line.
-TEST(RefusalReport, IsWrittenCharacterByCharacterAfterTheShutDown) {
-    run_result run;
-    const std::vector<std::string> calls =
-        calls_made(QUABEL_SEAMED_EXE, {.env = {"QUABEL_SEAM_FAIL_WRITE=5"}}, run);
-    ASSERT_GE(calls.size(), 6u);
-    EXPECT_EQ(calls[4], "fwrite stdout 1 11 [         37] refused");
-    EXPECT_EQ(calls[5], "fputc stdout [\\n] ok");
-    std::vector<std::string> expected(calls.begin(), calls.begin() + 6);
-    for (const char c : run.err)
-        expected.push_back(std::string("fputc stderr [").append(escaped(std::string(1, c))).append("] ok"));
-    EXPECT_EQ(calls, expected);
-    EXPECT_EQ(run.err, report(device_error, whole_write_location()));
-}
-
-TEST(RefusalReport, LocationsNameTwoDifferentChecks) {
-    const std::string& whole = whole_write_location();
-    const std::string& line_end = line_end_location();
-    const std::regex form("[a-z_]+\\.cpp:[0-9]+");
-    EXPECT_TRUE(std::regex_match(whole, form)) << whole;
-    EXPECT_TRUE(std::regex_match(line_end, form)) << line_end;
-    EXPECT_NE(whole, line_end);
-
-    // Each names a line of a source file of the frame that raises the failure.
-    for (const std::string& location : {whole, line_end}) {
-        const auto colon = location.find(':');
-        std::ifstream source(std::string(QUABEL_SOURCE_DIR) + "/src/frame/" + location.substr(0, colon));
-        ASSERT_TRUE(source.good()) << location;
-        std::string line;
-        for (int n = std::stoi(location.substr(colon + 1)); n > 0; --n)
-            std::getline(source, line);
-        EXPECT_NE(line.find("raise_failure"), std::string::npos) << location << ": " << line;
     }
 }
 

@@ -3,13 +3,15 @@
 // SPDX-License-Identifier: MIT
 
 // The last-chance report, seen from outside: its exact form, the cut of a
-// long message, no heap from raise to exit, and real refusals of the
-// platform on the shipped program.
+// long message, no heap from raise to exit, its writes, the two checks'
+// locations, and real refusals of the platform on the shipped program.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <regex>
 
+#include "../support/check_locations.h"
 #include "../support/run.h"
 
 namespace {
@@ -34,7 +36,7 @@ TEST(Report, Form) {
     };
     std::vector<row> rows = {
         {.probe = "empty", .report = "\nraised PROGRAM_ERROR\n"},
-        {.probe = "carriage-return", .report = "\nraised CONSTRAINT_ERROR : one\ntwo\n"},
+        {.probe = "carriage_return", .report = "\nraised CONSTRAINT_ERROR : one\ntwo\n"},
     };
     for (const size_t given : {1, 199, 200, 201, 250, 1000})
         rows.push_back(
@@ -69,7 +71,7 @@ TEST(Report, HeapExhaustedReportNeedsNoHeap) {
 #ifdef QUABEL_COVERAGE
     GTEST_SKIP() << "the coverage run-time takes heap as the process ends, to write its profile";
 #endif
-    const run_result run = probe("heap-exhausted");
+    const run_result run = probe("heap_exhausted");
     EXPECT_EQ(run.out, "partial\n");
     EXPECT_EQ(run.err, "{malloc}\nraised STORAGE_ERROR : heap exhausted\n");
     EXPECT_EQ(run.exit_code, 1);
@@ -92,6 +94,45 @@ TEST(Report, PlatformRefusalsOfStandardOutput) {
             EXPECT_EQ(run.signal, 0) << "ended by a signal, not by the report";
             EXPECT_EQ(run.exit_code, 1);
         }
+    }
+}
+
+// The report goes out one character at a time with fputc on standard error,
+// and only after the shut-down has ended the unfinished line.
+TEST(Report, OfARefusalGoesOutCharacterByCharacterAfterTheShutDown) {
+    run_result run;
+    const std::vector<std::string> calls =
+        calls_made(QUABEL_SEAMED_EXE, {.env = {"QUABEL_SEAM_FAIL_WRITE=5"}}, run);
+    ASSERT_GE(calls.size(), 6u);
+    EXPECT_EQ(calls[4], "fwrite stdout 1 11 [         37] refused");
+    EXPECT_EQ(calls[5], "fputc stdout [\\n] ok");
+    std::vector<std::string> expected(calls.begin(), calls.begin() + 6);
+    for (const char c : run.err)
+        expected.push_back(
+            std::string("fputc stderr [").append(c == '\n' ? "\\n" : std::string(1, c)).append("] ok"));
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(run.err, "\nraised QUABEL.TEXT_FILES.DEVICE_ERROR : " + whole_write_location() + "\n");
+}
+
+// The two checks' locations, as the program gives them: each of the form
+// file:line, naming a line that raises the failure, and not the same.
+TEST(Report, LocationsNameTwoDifferentChecks) {
+    const std::string& whole = whole_write_location();
+    const std::string& line_end = line_end_location();
+    const std::regex form("[a-z_]+\\.cpp:[0-9]+");
+    EXPECT_TRUE(std::regex_match(whole, form)) << whole;
+    EXPECT_TRUE(std::regex_match(line_end, form)) << line_end;
+    EXPECT_NE(whole, line_end);
+
+    // Each names a line of a source file of the frame that raises the failure.
+    for (const std::string& location : {whole, line_end}) {
+        const auto colon = location.find(':');
+        std::ifstream source(std::string(QUABEL_SOURCE_DIR) + "/src/frame/" + location.substr(0, colon));
+        ASSERT_TRUE(source.good()) << location;
+        std::string line;
+        for (int n = std::stoi(location.substr(colon + 1)); n > 0; --n)
+            std::getline(source, line);
+        EXPECT_NE(line.find("raise_failure"), std::string::npos) << location << ": " << line;
     }
 }
 

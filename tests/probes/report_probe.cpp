@@ -90,7 +90,7 @@ void quabel() {
     write_text(standard_out, "partial");
     if (is("empty"))
         raise_failure(named_error::PROGRAM_ERROR, "");
-    if (is("carriage-return"))
+    if (is("carriage_return"))
         raise_failure(named_error::CONSTRAINT_ERROR, "one\r\ntwo\r");
     if (long_message)
         raise_failure(named_error::CONSTRAINT_ERROR, message);
@@ -104,7 +104,7 @@ void quabel() {
         raise_failure(named_error::CONSTRAINT_ERROR,
                       "a message longer than the location of the line-end check that replaces it");
     }
-    if (is("heap-exhausted")) {
+    if (is("heap_exhausted")) {
         exhausted = true;
         (void)create_cell();
     }
