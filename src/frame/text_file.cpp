@@ -33,7 +33,7 @@ void write_whole(text_file& file, const char* chars, std::size_t length, bool en
 }
 
 // The line-end check.
-void write_line_end(text_file& file, named_error refused) {
+void write_lone_line_end(text_file& file, named_error refused) {
     if (std::fputc('\n', file.stream) == EOF)
         raise_failure(refused, QUABEL_LOCATION);
     file.col = 1;
@@ -50,12 +50,12 @@ void write_text(text_file& file, std::string_view text) {
     write_whole(file, text.data(), text.size(), false);
 }
 
-void write_ended_line(text_file& file, const char* line, std::size_t length) {
+void write_chars_ending_line(text_file& file, const char* line, std::size_t length) {
     write_whole(file, line, length, true);
 }
 
 void end_line(text_file& file) {
-    write_line_end(file, named_error::DEVICE_ERROR);
+    write_lone_line_end(file, named_error::DEVICE_ERROR);
 }
 
 void format_int_field(std::int32_t value, char (&field)[int_field_width]) {
@@ -82,5 +82,5 @@ void write_int_field(text_file& file, std::int32_t value) {
 
 void end_unfinished_line(text_file& file, named_error refused) {
     if (file.col != 1)
-        write_line_end(file, refused);
+        write_lone_line_end(file, refused);
 }

@@ -30,19 +30,20 @@ void bind(text_file& file, std::FILE* stream);
 // Writes the characters of text, no line end. A write of nothing is not made.
 void write_text(text_file& file, std::string_view text);
 
-// Writes characters that end with a line end, in one call; col becomes 1.
-void write_ended_line(text_file& file, const char* line, std::size_t length);
+// Writes characters whose last is their line end, as the caller gives them,
+// in one call; col becomes 1.
+void write_chars_ending_line(text_file& file, const char* line, std::size_t length);
 
-// Writes text and its line end together, in one call.
+// Writes a literal text with a line end put behind it, both in one call.
 template <std::size_t N>
 void write_line(text_file& file, const char (&text)[N]) {
     char line[N];  // the text without its terminator, then the line end
     std::memcpy(line, text, N - 1);
     line[N - 1] = '\n';
-    write_ended_line(file, line, N);
+    write_chars_ending_line(file, line, N);
 }
 
-// Writes one line end, alone.
+// Writes one line end, alone, whatever the column.
 void end_line(text_file& file);
 
 // The width of an integer field: a minus sign and the ten digits of the
@@ -55,6 +56,6 @@ void format_int_field(std::int32_t value, char (&field)[int_field_width]);
 // Writes value as an integer field, built whole and then written in one call.
 void write_int_field(text_file& file, std::int32_t value);
 
-// Ends the line of an output file if it is unfinished; a refused line end is
-// raised as `refused`. A finished file receives nothing.
+// Writes a line end alone only where the line is unfinished (col is not 1);
+// a refused one is raised as `refused`. A finished file receives nothing.
 void end_unfinished_line(text_file& file, named_error refused);
