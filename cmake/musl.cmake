@@ -9,7 +9,8 @@
 # (the folder of musl's files: x86_64-linux-musl, ...) and QUABEL_GCC_PREFIX
 # (nothing for the system's own GCC, or a cross compiler's, such as
 # s390x-linux-gnu-). Of the GCC's C++ library only the headers are used
-# (string_view, limits), since the program links no C++ run-time library.
+# (string_view, limits, algorithm), since the program links no C++ run-time
+# library.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_C_COMPILER ${QUABEL_GCC_PREFIX}gcc)
 set(CMAKE_CXX_COMPILER ${QUABEL_GCC_PREFIX}g++)
