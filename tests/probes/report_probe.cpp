@@ -13,8 +13,8 @@
 #include <cstring>
 
 #include "demo/cell.h"
-#include "frame/main_procedure.h"
 #include "frame/failure.h"
+#include "frame/main_procedure.h"
 #include "frame/text_file.h"
 
 namespace {
