@@ -18,16 +18,22 @@ set(err ${WORK}/${CASE}.err)
 if(CASE STREQUAL "full")
   set(out /dev/full)
 endif()
-# The probe's report, from the fixture's table of lines
-# "case | platforms | name : message", in the platform's text mode.
-file(STRINGS ${FAULT_REPORTS} fault_reports REGEX "^${CASE} ")
-if(fault_reports MATCHES "^[a-z_]+ *\\|[a-z ]*\\| *(.*)$")
-  set(ENV{QUABEL_PROBE} ${CASE})
-  set(fault_report "")
-  if(NOT "${CMAKE_MATCH_1}" STREQUAL "")
-    set(fault_report "\r\nraised ${CMAKE_MATCH_1}\r\n")
+# The probe's report, from the fixture's lines "NAME : message <= case
+# case ..." ("none": no report), in the platform's text mode.
+file(STRINGS ${FAULT_REPORTS} fault_lines REGEX " <= ")
+foreach(line IN LISTS fault_lines)
+  string(REGEX MATCH "^(.*) <= (.*)$" line "${line}")
+  set(report "${CMAKE_MATCH_1}")
+  string(REPLACE " " ";" cases "${CMAKE_MATCH_2}")
+  list(FIND cases "${CASE}" at)
+  if(at GREATER -1)
+    set(ENV{QUABEL_PROBE} ${CASE})
+    set(fault_report "")
+    if(NOT report STREQUAL "none")
+      set(fault_report "\r\nraised ${report}\r\n")
+    endif()
   endif()
-endif()
+endforeach()
 # From Wine 10 on, a stack overflow that leaves Wine no room below the stack
 # pointer for the exception's record ends the thread inside Wine, before any
 # handler of the program's can run (512-byte frames do so). Wine's own error

@@ -36,17 +36,20 @@ std::string without_sanitizer_notice(const std::string& err) {
 #endif
 }
 
-// The report that the probe's case ends with, from the fixture's table of
-// lines "case | platforms | name : message"; a case without one ends with
-// no report.
+// The report that the probe's case ends with, from the fixture's lines
+// "NAME : message <= case case ..."; "none" is no report.
 std::string expected_report(const std::string& probe) {
-    std::istringstream table(expected_fault_reports);
-    for (std::string line; std::getline(table, line);) {
-        const std::size_t bar = line.find('|');
-        if (line.empty() || line[0] == '#' || line.substr(0, line.find(' ')) != probe)
+    std::istringstream fixture(expected_fault_reports);
+    for (std::string line; std::getline(fixture, line);) {
+        const std::size_t arrow = line.find(" <= ");
+        if (line.starts_with("#") || arrow == std::string::npos)
             continue;
-        const std::size_t report = line.find_first_not_of(' ', line.find('|', bar + 1) + 1);
-        return report == std::string::npos ? "" : "\nraised " + line.substr(report) + "\n";
+        std::istringstream cases(line.substr(arrow + 4));
+        for (std::string name; cases >> name;)
+            if (name == probe) {
+                const std::string report = line.substr(0, arrow);
+                return report == "none" ? "" : "\nraised " + report + "\n";
+            }
     }
     ADD_FAILURE() << "no case " << probe << " in the fixture of fault reports";
     return "";
