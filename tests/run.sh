@@ -174,7 +174,10 @@ for tool in $(versions clang-tidy clang-tidy-19); do
 done
 # Every branch analysed, where cppcheck can be asked to (2.11 and later).
 exhaustive=()
-cppcheck --help | grep -q -- --check-level && exhaustive=(--check-level=exhaustive)
+# The help is read whole: grep -q would stop reading it at the first match,
+# and cppcheck, killed by the broken pipe, would fail the pipeline: the
+# level would then go unasked.
+[[ "$(cppcheck --help)" != *--check-level* ]] || exhaustive=(--check-level=exhaustive)
 check cppcheck "${exhaustive[@]}" --enable=warning,style,performance,portability --std=c++20 --error-exitcode=1 \
   --inline-suppr --suppress=missingIncludeSystem --suppress=useStlAlgorithm --library=googletest -I src --quiet \
   src tests
