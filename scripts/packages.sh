@@ -14,7 +14,7 @@
 # A package of another architecture, name:arch (musl-dev:s390x), has that
 # architecture added to dpkg's first.
 
-packages_groups=$(dirname "${BASH_SOURCE[0]}")/package_groups.txt
+packages_groups=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/package_groups.txt
 
 install_group() {
   grep -qxF "[$1]" "$packages_groups" || { echo "no group [$1] in $packages_groups" >&2; return 1; }
