@@ -7,10 +7,10 @@
 # Builds the release into dist/: the Debian source package and the binary
 # package with its debug symbols, a static executable on musl for any Linux
 # of each processor that has musl here, the Windows executable, the source
-# archive, and their SHA256SUMS. Every artifact is
-# reproducible: timestamps come from SOURCE_DATE_EPOCH (the last commit's
-# time when it is not set), and modes, owners and file order are fixed.
-# Installs with apt-get what is missing.
+# archive, and their SHA256SUMS. Every artifact is reproducible: timestamps
+# come from SOURCE_DATE_EPOCH (the last commit's time when it is not set),
+# and modes, owners and file order are fixed. Installs with apt-get what is
+# missing.
 # Usage: bash release/run.sh [folder]   (dist/ unless a folder is named)
 set -euo pipefail
 cd "$(dirname "$0")/.."

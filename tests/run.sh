@@ -163,15 +163,9 @@ tidy() {
 # one, where the system has it beside an older one, the program's own code.
 program_files=$(git ls-files 'src/*.cpp' | grep -v _windows)
 test_files=$(git ls-files 'tests/*.cpp')
-first=true
-for tool in $(versions clang-tidy clang-tidy-19); do
-  if $first; then
-    check tidy "$tool" $program_files $test_files
-  else
-    check tidy "$tool" $program_files
-  fi
-  first=false
-done
+read -r -a tidy_tools <<< "$(versions clang-tidy clang-tidy-19 | tr '\n' ' ')"
+check tidy "${tidy_tools[0]}" $program_files $test_files
+[ "${#tidy_tools[@]}" -lt 2 ] || check tidy "${tidy_tools[1]}" $program_files
 # Every branch analysed, where cppcheck can be asked to (2.11 and later).
 exhaustive=()
 # The help is read whole: grep -q would stop reading it at the first match,
@@ -182,7 +176,8 @@ check cppcheck "${exhaustive[@]}" --enable=warning,style,performance,portability
   --inline-suppr --suppress=missingIncludeSystem --suppress=useStlAlgorithm --library=googletest -I src --quiet \
   src tests
 echo "clang-format, clang-tidy and cppcheck: clean"
-check bash tests/package/licensing.sh build-licensing
+check reuse lint --quiet
+echo "reuse lint: every file licensed"
 stage_done "source checks"
 
 stage "release"
