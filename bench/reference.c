@@ -5,7 +5,8 @@
 /* The C reference for quabel's job: the same six lines through the same platform
  * calls, under the same contract, and nothing more. Standard output and
  * standard error unbuffered; processor faults and trap instructions caught
- * on an alternate stack; a broken pipe and a file-size limit turned into
+ * on an alternate stack, the same signals sent by a process left to their
+ * default action; a broken pipe and a file-size limit turned into
  * refused writes; three cells from malloc; eleven fwrite and two fputc calls
  * on standard output, each knowing how much the platform took; and on a
  * failure, an unfinished line ended and one report. */
@@ -30,8 +31,15 @@ static void fail(void) {
     exit(1);
 }
 
-static void on_fault(int number) {
-    (void)number;
+/* A fault signal that a process sent is none of the program's: the signal's
+ * default action ends the process once the handler returns. */
+static void on_fault(int number, siginfo_t* info, void* context) {
+    (void)context;
+    if (info->si_code <= 0) {
+        signal(number, SIG_DFL);
+        raise(number);
+        return;
+    }
     fail();
 }
 
@@ -45,8 +53,8 @@ static void catch_faults(void) {
     alternate.ss_size = sizeof alternate_stack;
     if (sigaltstack(&alternate, NULL) != 0)
         fail();
-    action.sa_handler = on_fault;
-    action.sa_flags = SA_ONSTACK;
+    action.sa_sigaction = on_fault;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
     for (i = 0; i < sizeof faults / sizeof faults[0]; ++i)
         if (sigaction(faults[i], &action, NULL) != 0)

@@ -61,13 +61,37 @@ const fault& arithmetic_fault(int code) {
     }
 }
 
-// Reports on the alternate stack and ends the process, never returning to
-// the code that faulted. The report calls fputc and exit, which are not
-// async-signal-safe; they are safe here because the program has one thread
-// and these signals are synchronous: the faulting instruction raises them on
-// that thread, so no other thread can be inside the C library meanwhile.
+// A fault signal that a process sent, with kill, tgkill or sigqueue (the
+// program itself included), says so by its code: zero or negative, where the
+// kernel gives a fault a positive code. Nothing in the program faulted: the
+// process ends as the signal's default action says, with nothing written.
+// The action is reset here and the signal sent again; it stays blocked until
+// the handler returns, and is then delivered before anything else runs.
+bool sent_by_a_process(const siginfo_t* info) {
+    return info->si_code <= 0;
+}
+
+void end_by_default_action(int signal) {
+    struct sigaction default_action = {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    (void)sigaction(signal, &default_action, nullptr);
+    (void)raise(signal);
+}
+
+// A fault of the program's own is reported on the alternate stack, and the
+// process ends there, never returning to the code that faulted. The report
+// calls fputc and exit, which are not async-signal-safe; they are sound here
+// because the program has one thread and a fault is synchronous: the
+// instruction that faulted raised it on that thread, so no other thread can
+// be inside the C library meanwhile. A sent signal comes at any moment; it
+// is handed back to the system before anything is written.
 // cppcheck-suppress constParameterCallback ; the handler has sigaction's signature
 void on_fault(int signal, siginfo_t* info, void* /*context*/) {
+    if (sent_by_a_process(info)) {
+        end_by_default_action(signal);
+        return;
+    }
     switch (signal) {
     case SIGFPE:
         raise_fault(arithmetic_fault(info->si_code));

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -73,6 +74,9 @@ class sink_file {
     virtual int reader() { return -1; }
     // In the parent, once the child has ended: what it wrote here.
     virtual std::string collect(std::string read) { return read; }
+    // In the parent, after the fork and before anything is read: returns
+    // once the child can go no further without a reader.
+    virtual void await_writer(pid_t /*child*/) {}
 };
 
 // A fresh file, read back afterwards.
@@ -124,6 +128,66 @@ class pipe_file final : public sink_file {
     int ends_[2] = {-1, -1};
 };
 
+// Whether the child is in a system call whose first argument is its
+// standard output: a write that waits, once nothing runs. The numbers of the
+// system calls are the machine's, not an emulated processor's: only the
+// descriptor is read.
+bool waits_on_standard_output(pid_t child) {
+    std::istringstream call(read_file("/proc/" + std::to_string(child) + "/syscall"));
+    std::string number;
+    std::string descriptor;
+    return call >> number >> descriptor && number != "running" && number != "-1" && descriptor == "0x1";
+}
+
+// A pipe of one page, filled before the child starts but for `room` bytes:
+// the child's writes that fit go in, and the next one waits, whole, since a
+// write of up to a page to a pipe is never split. The filling is taken off
+// what is read.
+class full_pipe final : public sink_file {
+  public:
+    explicit full_pipe(std::size_t room) {
+        if (::pipe(ends_) != 0)
+            throw std::runtime_error("pipe failed");
+        (void)fcntl(ends_[1], F_SETPIPE_SZ, 4096);
+        const int capacity = fcntl(ends_[1], F_GETPIPE_SZ);
+        if (capacity < 0 || static_cast<std::size_t>(capacity) < room)
+            throw std::runtime_error("the pipe's size cannot be known or is too small");
+        capacity_ = static_cast<std::size_t>(capacity);
+        filling_ = std::string(capacity_ - room, '#');
+        if (write(ends_[1], filling_.data(), filling_.size()) != static_cast<ssize_t>(filling_.size()))
+            throw std::runtime_error("the pipe could not be filled");
+    }
+    int open_in_child() override {
+        close(ends_[0]);
+        return above_standard(ends_[1]);
+    }
+    int reader() override {
+        close(ends_[1]);
+        return ends_[0];
+    }
+    // The pipe full, and the child in a write to it.
+    void await_writer(pid_t child) override {
+        for (int tries = 0; tries < 30000; ++tries) {
+            int held = 0;
+            if (ioctl(ends_[0], FIONREAD, &held) == 0 && static_cast<std::size_t>(held) == capacity_ &&
+                waits_on_standard_output(child))
+                return;
+            usleep(1000);
+        }
+        throw std::runtime_error("the program never waited on its full pipe");
+    }
+    std::string collect(std::string read) override {
+        if (!read.starts_with(filling_))
+            throw std::runtime_error("the pipe's filling was not read back first");
+        return read.substr(filling_.size());
+    }
+
+  private:
+    int ends_[2] = {-1, -1};
+    std::size_t capacity_ = 0;
+    std::string filling_;
+};
+
 // A device that refuses every write.
 class full_device final : public sink_file {
   public:
@@ -162,6 +226,8 @@ std::unique_ptr<sink_file> make_sink(sink kind, const run_options& options) {
         return std::make_unique<closed_file>();
     case sink::pipe_without_reader:
         return std::make_unique<pipe_without_reader>();
+    case sink::full_pipe:
+        return std::make_unique<full_pipe>(options.room);
     }
     throw std::logic_error("no such sink");
 }
@@ -276,12 +342,36 @@ run_result run_program(const std::string& path, const run_options& options) {
         limit(RLIMIT_FSIZE, options.file_size_limit);
         limit(RLIMIT_AS, options.address_space_limit);
         limit(RLIMIT_STACK, options.stack_limit);
+        limit(RLIMIT_CORE, options.core_limit);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
-    std::vector<std::string> read = read_together({out->reader(), err->reader()});
+    try {
+        out->await_writer(child);
+    } catch (const std::runtime_error&) {
+        // Not left waiting on a pipe that nobody reads.
+        (void)kill(child, SIGKILL);
+        (void)waitpid(child, nullptr, 0);
+        throw;
+    }
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    bool ended = false;
+    if (options.send) {
+        const int sent = options.send->queued ? sigqueue(child, options.send->signal, sigval{})
+                                              : kill(child, options.send->signal);
+        if (sent != 0)
+            throw std::runtime_error("the signal could not be sent");
+        // Nothing is read until the child has ended, for ten seconds at most:
+        // a reader would make room for the write that the signal interrupted,
+        // which would then go on and complete before the signal is handled.
+        for (int tries = 0; tries < 10000 && !ended; ++tries) {
+            ended = waitpid(child, &status, WNOHANG) == child;
+            if (!ended)
+                usleep(1000);
+        }
+    }
+    std::vector<std::string> read = read_together({out->reader(), err->reader()});
+    while (!ended && waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     run_result result;
     result.out = out->collect(std::move(read[0]));
@@ -305,6 +395,16 @@ std::vector<std::string> calls_made(const std::string& path, run_options options
     for (size_t end; (end = log.find('\n', at)) != std::string::npos; at = end + 1)
         calls.push_back(log.substr(at, end - at));
     return calls;
+}
+
+std::vector<std::string> calls_to(const std::vector<std::string>& calls,
+                                  const std::vector<std::string>& functions) {
+    std::vector<std::string> chosen;
+    for (const std::string& call : calls)
+        if (std::ranges::any_of(functions,
+                                [&call](const std::string& f) { return call.starts_with(f + " "); }))
+            chosen.push_back(call);
+    return chosen;
 }
 
 std::string in_child(std::string (*body)()) {

@@ -6,6 +6,7 @@
 // a test asks, and collects what it wrote and how it ended.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,13 @@ enum class sink {
     pipe_without_reader,  // a pipe whose read end is already closed
     pipe,                 // a pipe, read back as the program writes: no file-size limit applies
     file_end,             // appended to the existing file run_options::file; what it gains is read back
+    full_pipe,            // a pipe with room for run_options::room bytes only, read once the program waits
+};
+
+// A signal that the runner sends the program, with kill or with sigqueue.
+struct sent_signal {
+    int signal;
+    bool queued;  // sigqueue, not kill
 };
 
 struct run_options {
@@ -35,6 +43,13 @@ struct run_options {
     // A limit on the size of its stack in bytes (RLIMIT_STACK), or
     // RLIM_INFINITY for none.
     std::optional<unsigned long> stack_limit;
+    // A limit on the size of a core file in bytes (RLIMIT_CORE).
+    std::optional<unsigned long> core_limit;
+    // The room of a sink::full_pipe: the program writes that many bytes, then
+    // waits in its next write to standard output until the runner reads.
+    std::size_t room = 0;
+    // Sent once the program waits on its full pipe, before anything is read.
+    std::optional<sent_signal> send;
 };
 
 struct run_result {
@@ -52,9 +67,13 @@ bool under_emulator();
 // A program that cannot be executed at all ends with 127, as in a shell.
 run_result run_program(const std::string& path, const run_options& options = {});
 
-// Runs a program built with the platform seam, logging its calls of fwrite
-// and fputc; gives the log, a line a call, and leaves the outcome in result.
+// Runs a program built with the platform seam, logging its calls; gives the
+// log, a line a call, and leaves the outcome in result.
 std::vector<std::string> calls_made(const std::string& path, run_options options, run_result& result);
+
+// The calls of a log made to the functions named, in their order.
+std::vector<std::string> calls_to(const std::vector<std::string>& calls,
+                                  const std::vector<std::string>& functions);
 
 // Runs body in a forked copy of this process and returns the text it gives
 // back, so that once-only state of the code under test starts fresh.
