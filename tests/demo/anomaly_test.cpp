@@ -33,20 +33,43 @@ std::string report(const std::string& name, const std::string& message) {
     return "\nraised " + name + " : " + message + "\n";
 }
 
-TEST(HeapExhausted, AtEachCellCreation) {
-    struct row {
-        int creation;
-        size_t complete_lines;
-    };
-    for (const row r : {row{.creation = 1, .complete_lines = 3}, row{.creation = 2, .complete_lines = 3},
-                        row{.creation = 3, .complete_lines = 4}}) {
-        SCOPED_TRACE("creation " + std::to_string(r.creation));
-        const run_result run = run_seamed({"QUABEL_SEAM_FAIL_ALLOC=" + std::to_string(r.creation)});
-        size_t at = 0;
-        for (size_t i = 0; i < r.complete_lines; ++i)
-            at = expected_output.find('\n', at) + 1;
-        EXPECT_EQ(run.out, expected_output.substr(0, at));
-        EXPECT_EQ(run.err, "\nraised STORAGE_ERROR : heap exhausted\n");
+const std::string heap_exhausted_report = report("STORAGE_ERROR", "heap exhausted");
+
+// Each allocation refused in turn, until the run completes: standard output
+// holds what the normal run had written when it made that allocation, whole
+// lines only, since no cell is created while a line is unfinished; the
+// shut-down adds nothing.
+TEST(HeapExhausted, AtEachAllocationInTurn) {
+    run_result normal;
+    const std::vector<std::string> normal_calls =
+        calls_to(calls_made(QUABEL_SEAMED_EXE, {}, normal), {"fwrite", "fputc", "malloc"});
+    // The writes to standard output made before each allocation; a run-time
+    // library's own, after the last write (a coverage profile's), end nothing.
+    std::vector<size_t> writes_before;
+    size_t writes = 0;
+    for (const std::string& call : normal_calls) {
+        if (call.starts_with("malloc "))
+            writes_before.push_back(writes);
+        else if (call.find(" stdout ") != std::string::npos)
+            ++writes;
+    }
+    while (!writes_before.empty() && writes_before.back() == writes)
+        writes_before.pop_back();
+    ASSERT_FALSE(writes_before.empty()) << "the normal run made no allocation";
+
+    for (size_t n = 1;; ++n) {
+        const run_result run = run_seamed({"QUABEL_SEAM_FAIL_ALLOC=" + std::to_string(n)});
+        if (run.exit_code == 0 && run.out == expected_output) {
+            EXPECT_EQ(n - 1, writes_before.size()) << "refusals that ended the run, against allocations made";
+            break;
+        }
+        SCOPED_TRACE("allocation " + std::to_string(n));
+        ASSERT_LE(n, writes_before.size())
+            << "a refused allocation the normal run did not make ended the run";
+        const std::string before = first_writes(writes_before[n - 1]);
+        EXPECT_EQ(run.out, before);
+        EXPECT_TRUE(before.empty() || before.back() == '\n') << "a cell created while a line was unfinished";
+        EXPECT_EQ(run.err, heap_exhausted_report);
         EXPECT_EQ(run.exit_code, 1);
     }
 }
@@ -156,9 +179,13 @@ TEST(CutOutput, FileSizeLimitAtEveryByte) {
     EXPECT_EQ(seen, wanted);
 }
 
-// The cuts the full-disk test makes: nothing free, one byte, a line boundary,
-// inside a line, all but the last byte.
-constexpr size_t free_bytes[] = {0, 1, 50, 100, 309};
+// The cuts the full-disk test makes: nothing free, one byte, the end of the
+// first line, halfway through the second, all but the last byte.
+std::vector<size_t> full_disk_cuts() {
+    const size_t first_line = expected_output.find('\n') + 1;
+    const size_t second_line = expected_output.find('\n', first_line) + 1;
+    return {0, 1, first_line, (first_line + second_line) / 2, expected_output.size() - 1};
+}
 
 // A one-page tmpfs in a private mount namespace, filled but for n bytes;
 // standard output is appended to the filling file. Gives the outcome of each
@@ -178,7 +205,7 @@ std::string runs_on_a_full_disk() {
         text = std::string("skip: tmpfs cannot be mounted: ") + std::strerror(errno);
     } else {
         const std::string file = std::string(dir) + "/out";
-        for (const size_t n : free_bytes) {
+        for (const size_t n : full_disk_cuts()) {
             std::ofstream(file, std::ios::binary | std::ios::trunc) << std::string(page - n, '#');
             text += outcome(n, run_program(QUABEL_EXE, {.out = sink::file_end, .file = file}));
         }
@@ -193,7 +220,7 @@ TEST(CutOutput, FullDisk) {
     if (seen.starts_with("skip: "))
         GTEST_SKIP() << seen.substr(6);
     std::string wanted;
-    for (const size_t n : free_bytes)
+    for (const size_t n : full_disk_cuts())
         wanted += outcome(n, expected_cut(n));
     EXPECT_EQ(seen, wanted);
 }

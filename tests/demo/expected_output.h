@@ -4,12 +4,11 @@
 
 // What a normal run writes, from the program's description: the six lines
 // whole (expected_output, which the build takes from expected_output.txt,
-// the file that the scripts compare with too), and the thirteen writes that
-// make them up, cut from those lines.
+// the file that the scripts compare with too), and the writes that make them
+// up, as expected_writes.cmake cuts them from those lines.
 #pragma once
 
 #include <cstddef>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,36 +20,12 @@ struct expected_write {
     bool starts_mid_line;  // the line was unfinished when this write began
 };
 
-// Each write's function and its number of characters; its characters are
-// the next ones of the output.
 inline const std::vector<expected_write> expected_writes = [] {
-    const struct {
-        const char* function;
-        std::size_t length;
-    } calls[] = {
-        {.function = "fwrite", .length = 50},  // the three lines of the introduction, each with its end
-        {.function = "fwrite", .length = 52}, {.function = "fwrite", .length = 36},
-        {.function = "fwrite", .length = 29},  // the caption of the two-element list
-        {.function = "fwrite", .length = 11},  // 37
-        {.function = "fwrite", .length = 11},  // 27
-        {.function = "fputc", .length = 1},    // the line end
-        {.function = "fwrite", .length = 49},  // the caption of the three-element list
-        {.function = "fwrite", .length = 11},  // 37
-        {.function = "fwrite", .length = 11},  // 27
-        {.function = "fwrite", .length = 11},  // 4
-        {.function = "fputc", .length = 1},    // the line end
-        {.function = "fwrite", .length = 37},  // the closing line with its end
-    };
     std::vector<expected_write> writes;
-    std::size_t at = 0;
-    for (const auto& call : calls) {
-        writes.push_back({.function = call.function,
-                          .bytes = expected_output.substr(at, call.length),
-                          .starts_mid_line = at > 0 && expected_output[at - 1] != '\n'});
-        at += call.length;
-    }
-    if (at != expected_output.size())
-        throw std::logic_error("the thirteen writes do not make up the six lines");
+    for (const expected_cut& cut : expected_cuts)
+        writes.push_back({.function = cut.function,
+                          .bytes = expected_output.substr(cut.offset, cut.length),
+                          .starts_mid_line = cut.offset > 0 && expected_output[cut.offset - 1] != '\n'});
     return writes;
 }();
 
@@ -60,6 +35,33 @@ inline std::string escaped(const std::string& text) {
     for (const char c : text)
         shown += c == '\n' ? std::string("\\n") : std::string(1, c);
     return shown;
+}
+
+// The line that the seam logs for a write to standard output, with its
+// outcome: "fwrite stdout 1 11 [         37] ok", "fputc stdout [\\n] refused".
+inline std::string logged_write(const expected_write& w, const std::string& outcome) {
+    const std::string shown = "[" + escaped(w.bytes) + "] " + outcome;
+    if (std::string(w.function) == "fputc")
+        return "fputc stdout " + shown;
+    return "fwrite stdout 1 " + std::to_string(w.bytes.size()) + " " + shown;
+}
+
+// The lines of a normal run's writes to standard output, as the seam logs them.
+inline std::vector<std::string> logged_writes() {
+    std::vector<std::string> lines;
+    for (const expected_write& w : expected_writes)
+        lines.push_back(logged_write(w, "ok"));
+    return lines;
+}
+
+// The number, from 1, of the first write that is made with the function
+// given and begins a line, or begins inside one as asked.
+inline std::size_t first_write(const char* function, bool mid_line) {
+    for (std::size_t i = 0; i < expected_writes.size(); ++i)
+        if (std::string(expected_writes[i].function) == function &&
+            expected_writes[i].starts_mid_line == mid_line)
+            return i + 1;
+    return 0;
 }
 
 // The bytes of the first n writes.

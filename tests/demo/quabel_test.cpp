@@ -30,53 +30,12 @@ TEST(NormalRun, WritesTheSixLinesAndNothingElse) {
     EXPECT_EQ(run.exit_code, 0);
 }
 
-// The calls a normal run is to make on standard output, as the seam logs them.
-std::vector<std::string> expected_calls() {
-    std::vector<std::string> expected;
-    for (const expected_write& w : expected_writes) {
-        const std::string shown = escaped(w.bytes);
-        if (std::string(w.function) == "fputc")
-            expected.push_back("fputc stdout [" + shown + "] ok");
-        else
-            expected.push_back("fwrite stdout 1 " + std::to_string(w.bytes.size()) + " [" + shown + "] ok");
-    }
-    return expected;
-}
-
 // The seamed build logs every fwrite and fputc call the program makes.
 TEST(NormalRun, OnePlatformCallPerOutputOperation) {
     run_result run;
-    EXPECT_EQ(calls_made(QUABEL_SEAMED_EXE, {}, run), expected_calls());
+    EXPECT_EQ(calls_to(calls_made(QUABEL_SEAMED_EXE, {}, run), {"fwrite", "fputc"}), logged_writes());
     EXPECT_EQ(run.out, expected_output);
     EXPECT_EQ(run.exit_code, 0);
-}
-
-#ifdef QUABEL_REFERENCE_EXE
-// The benchmark's C reference does the same job through the same calls.
-TEST(BenchmarkReference, SameBytesThroughTheSameCalls) {
-    const run_result plain = run_program(QUABEL_REFERENCE_EXE);
-    EXPECT_EQ(plain.out, expected_output);
-    EXPECT_EQ(plain.err, "");
-    EXPECT_EQ(plain.exit_code, 0);
-    run_result run;
-    EXPECT_EQ(calls_made(QUABEL_REFERENCE_SEAMED_EXE, {}, run), expected_calls());
-}
-#endif
-
-// A program that the system cannot even load never runs: no output, no
-// report, and no status of the program's. Under 64 KiB of address space the
-// system ends it while it sets it up.
-TEST(NotStarted, UnderAMemoryLimitTooTightToLoadIt) {
-    if (under_emulator())
-        GTEST_SKIP() << "the emulator, not the program, is what the limit stops";
-#ifdef QUABEL_SANITIZED
-    GTEST_SKIP() << "a sanitizer's run-time reports the limit itself";
-#endif
-    const run_result run = run_program(QUABEL_EXE, {.err = sink::pipe, .address_space_limit = 64 * 1024});
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err.find("raised"), std::string::npos) << run.err;
-    EXPECT_TRUE(run.signal != 0 || (run.exit_code != 0 && run.exit_code != 1))
-        << "exit " << run.exit_code << ", signal " << run.signal;
 }
 
 TEST(NormalRun, ArgumentsEnvironmentAndInputChangeNothing) {

@@ -75,8 +75,8 @@ run_commands() {
   started=$(date +%s)
   echo "== $release: $build_and_run"
   in_root "$root" "cd /root/quabel && ($build_and_run) > /tmp/build-and-run.out &&
-    tail -c 310 /tmp/build-and-run.out | cmp - tests/demo/expected_output.txt"
-  echo "== $release: the build-and-run command ends with the expected 310 bytes"
+    tail -c \$(wc -c < tests/demo/expected_output.txt) /tmp/build-and-run.out | cmp - tests/demo/expected_output.txt"
+  echo "== $release: the build-and-run command ends with the expected $(wc -c < tests/demo/expected_output.txt) bytes"
   echo "== $release: $test_command"
   in_root "$root" "cd /root/quabel && $test_command"
   echo "== $release: both commands in $(( $(date +%s) - started )) s"

@@ -14,11 +14,12 @@
 # whole-write check, and a write that began mid-line leaves the line
 # unfinished, which the shut-down cannot end: PROGRAM_ERROR at the line-end
 # check. Skips where the machine allows no private mount.
-# Usage: windows_full_disk.sh wine quabel.exe expected_output.txt
+# Usage: windows_full_disk.sh wine quabel.exe expected_output.txt expected_writes.txt
 set -euo pipefail
 wine=$1
 program=$2
 expected=$3
+writes=$4
 
 if ! unshare --mount --propagation private true 2>/dev/null; then
   echo "skipped: no private mount namespace here"
@@ -29,41 +30,37 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 sed 's/$/\r/' "$expected" > "$work/expected"
 
-# The output's writes, as the program makes them, from the six lines: a line
-# that lists cells goes out as its caption, each field of eleven characters
-# (blanks, then a number), and its line end; every other line whole. Each
-# write is given as its first byte's place and its length, carriage returns
-# included, and whether it begins mid-line.
-writes() {
-  local at=0 line caption fields
-  while IFS= read -r line; do
-    caption=$line fields=0
-    while [ "${#caption}" -ge 11 ] && [[ "${caption: -11}" =~ ^\ +[0-9]+$ ]]; do
-      caption=${caption:0:-11} fields=$((fields + 1))
-    done
-    if [ "$fields" -eq 0 ]; then
-      echo "$at $(( ${#line} + 2 )) start"; at=$((at + ${#line} + 2))
-      continue
+# The output's writes, as the build cut them from the six lines (a line of
+# "function offset length", in characters of the lines as they stand),
+# each given here as its first byte's place and its length in the platform's
+# text mode, carriage returns included, and whether it begins mid-line.
+export LC_ALL=C
+text=$(cat "$expected"; echo .)
+text=${text%.}
+text_mode_writes() {
+  local function at length before within where
+  while read -r function at length; do
+    before=${text:0:at}
+    before=${before//[^$'\n']/}
+    within=${text:at:length}
+    within=${within//[^$'\n']/}
+    where=mid
+    if [ "$at" -eq 0 ] || [ "${text:at-1:1}" = $'\n' ]; then
+      where=start
     fi
-    echo "$at ${#caption} start"; at=$((at + ${#caption}))
-    for ((; fields > 0; fields--)); do
-      echo "$at 11 mid"; at=$((at + 11))
-    done
-    echo "$at 2 mid"; at=$((at + 2))
-  done < "$1"
+    echo "$((at + ${#before})) $((length + ${#within})) $where"
+  done < "$writes"
 }
 # n, then the report the cut gives: two cuts in each write, at its first
 # byte and at its last, so that the write is taken in part or not at all.
 # A write that began a line is reported as refused; one that began mid-line
 # leaves the line unfinished, reported by the line-end check.
-cuts=$(writes "$expected" | while read -r at length where; do
+cuts=$(text_mode_writes | while read -r at length where; do
   name=DEVICE_ERROR
   [ "$where" = start ] || name=PROGRAM_ERROR
   echo "$at $name"
   echo "$((at + length - 1)) $name"
 done)
-[ "$(writes "$expected" | awk '{ total = $1 + $2 } END { print total }')" = "$(stat -c %s "$work/expected")" ] ||
-  { echo "the writes do not make up the output"; exit 1; }
 
 # shellcheck disable=SC2016
 unshare --mount --propagation private bash -euo pipefail -c '

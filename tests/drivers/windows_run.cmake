@@ -12,6 +12,10 @@
 # an in-page error itself, and debug_output raises the exception that
 # OutputDebugStringA raises, which the platform handles: no report.
 set(ENV{WINEDEBUG} -all)
+# The tools' words are read as they print them in the C locale, whatever
+# the caller's language.
+set(ENV{LC_ALL} C)
+unset(ENV{LANGUAGE})
 file(MAKE_DIRECTORY ${WORK})
 set(out ${WORK}/${CASE}.out)
 set(err ${WORK}/${CASE}.err)
@@ -73,8 +77,6 @@ if(CASE STREQUAL "normal")
   file(READ ${EXPECTED} wanted)
   string(REPLACE "\n" "\r\n" wanted "${wanted}")
   expect_bytes("standard output" ${out} "${wanted}")
-  file(SIZE ${out} size)
-  expect("output size" "${size}" "316")
   expect_bytes("standard error" ${err} "")
   expect("exit status" "${status}" "0")
 elseif(CASE STREQUAL "full")

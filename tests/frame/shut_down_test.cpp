@@ -31,8 +31,8 @@ std::string describe(const std::optional<raised>& failure) {
     }
 }
 
-// The location of the line-end check, as a refused end_line reports it.
-std::string line_end_location() {
+// The message of the line-end check, as a refused end_line raises it.
+std::string refused_line_end_message() {
     static text_file refusing{.stream = nullptr, .col = 1};
     bind(refusing, refusing_stream());
     const auto failure = catch_failure([] { end_line(refusing); });
@@ -96,7 +96,7 @@ TEST(ShutDown, ClosesStandardErrorFirstAndRaisesProgramError) {
                   const auto failure = catch_failure(shut_down);
                   return describe(failure) + " " + quoted(out.text());
               }),
-              "PROGRAM_ERROR " + line_end_location() + " [half]");
+              "PROGRAM_ERROR " + refused_line_end_message() + " [half]");
     EXPECT_EQ(in_child([] {
                   temp_stream err;
                   bind(standard_err, err.stream);
@@ -106,7 +106,7 @@ TEST(ShutDown, ClosesStandardErrorFirstAndRaisesProgramError) {
                   const auto failure = catch_failure(shut_down);
                   return describe(failure) + " " + quoted(err.text());
               }),
-              "PROGRAM_ERROR " + line_end_location() + " [half\n]");
+              "PROGRAM_ERROR " + refused_line_end_message() + " [half\n]");
 }
 
 // Pending characters in a buffered stream stay pending, and the stream stays

@@ -4,18 +4,18 @@
 
 // Test-only link seam: linked with --wrap for fwrite, fputc, malloc and the
 // start-up's setvbuf, sigaltstack and sigaction, the program's own calls of
-// those come here first. Each write can be logged, and a chosen write to
+// those come here first. Each call can be logged, and a chosen write to
 // standard output, allocation or start-up call refused, as the environment
 // of the test run says:
-//   QUABEL_SEAM_LOG=path          log every fwrite and fputc call to path
+//   QUABEL_SEAM_LOG=path          log every call to path, a line each
 //   QUABEL_SEAM_FAIL_WRITE=n      refuse the n-th write to standard output
 //   QUABEL_SEAM_PERSIST=1         ... and every later one
 //   QUABEL_SEAM_TAKE=k            a refused fwrite first hands its first k
 //                                 characters on, as a platform that takes part
 //                                 of a write does, and returns k
 //   QUABEL_SEAM_FAIL_ALLOC=n      refuse the program's n-th allocation
-//   QUABEL_SEAM_FAIL_SETUP=f:n    refuse the n-th call of f (setvbuf,
-//                                 sigaltstack or sigaction)
+//   QUABEL_SEAM_FAIL_SETUP=n      refuse the n-th start-up call, whichever
+//                                 of setvbuf, sigaltstack and sigaction it is
 #include <fcntl.h>
 #include <unistd.h>
 #include <csignal>
@@ -44,7 +44,7 @@ struct seam_plan {
     bool persist = false;
     std::size_t take = 0;
     long fail_alloc = 0;
-    const char* fail_setup = "";  // "f:n"
+    long fail_setup = 0;
 };
 
 seam_plan plan;
@@ -68,8 +68,7 @@ const seam_plan& the_plan() {
         plan.persist = number("QUABEL_SEAM_PERSIST") != 0;
         plan.take = static_cast<std::size_t>(number("QUABEL_SEAM_TAKE"));
         plan.fail_alloc = number("QUABEL_SEAM_FAIL_ALLOC");
-        if (const char* setup = std::getenv("QUABEL_SEAM_FAIL_SETUP"))
-            plan.fail_setup = setup;
+        plan.fail_setup = number("QUABEL_SEAM_FAIL_SETUP");
     }
     return plan;
 }
@@ -149,40 +148,69 @@ extern "C" int __wrap_fputc(int c, std::FILE* stream) {
     return refused ? EOF : __real_fputc(c, stream);
 }
 
+namespace {
+
+// A line of the log for a call that writes nothing: "malloc 16 ok",
+// "sigaction 13 ignore refused".
+void log_line(const char* function, const char* detail, bool refused) {
+    if (the_plan().log < 0)
+        return;
+    char line[96];
+    const int n =
+        std::snprintf(line, sizeof line, "%s %s %s\n", function, detail, refused ? "refused" : "ok");
+    emit(line, static_cast<std::size_t>(n));
+}
+
+}  // namespace
+
 extern "C" void* __wrap_malloc(std::size_t size) {
     if (!started)
         return __real_malloc(size);
     const long n = ++allocations;
-    return n == the_plan().fail_alloc ? nullptr : __real_malloc(size);
+    const bool refused = n == the_plan().fail_alloc;
+    char detail[32];
+    (void)std::snprintf(detail, sizeof detail, "%zu", size);
+    log_line("malloc", detail, refused);
+    return refused ? nullptr : __real_malloc(size);
 }
 
 namespace {
 
-// Counts a call of a start-up function and tells whether it is the one to refuse.
-bool refuse_setup(const char* function, long& calls) {
+long setup_calls = 0;
+
+// Counts a start-up call, logs it, and tells whether it is the one to refuse.
+bool refuse_setup(const char* function, const char* detail) {
     started = true;
-    const long n = ++calls;
-    const char* chosen = the_plan().fail_setup;
-    const std::size_t length = std::strlen(function);
-    return std::strncmp(chosen, function, length) == 0 && chosen[length] == ':' &&
-           std::strtol(chosen + length + 1, nullptr, 10) == n;
+    const bool refused = ++setup_calls == the_plan().fail_setup;
+    log_line(function, detail, refused);
+    return refused;
 }
 
-long setvbuf_calls = 0;
-long sigaltstack_calls = 0;
-long sigaction_calls = 0;
+const char* what_is_set(const struct sigaction* action) {
+    if (action == nullptr)
+        return "nothing";
+    if ((action->sa_flags & SA_SIGINFO) != 0)
+        return "handler";
+    return action->sa_handler == SIG_IGN ? "ignore" : "default";
+}
 
 }  // namespace
 
 extern "C" int __wrap_setvbuf(std::FILE* stream, char* buffer, int mode, std::size_t size) {
-    return refuse_setup("setvbuf", setvbuf_calls) ? -1 : __real_setvbuf(stream, buffer, mode, size);
+    char detail[32];
+    (void)std::snprintf(detail, sizeof detail, "%s %s", stream_name(stream),
+                        mode == _IONBF ? "unbuffered" : "buffered");
+    return refuse_setup("setvbuf", detail) ? -1 : __real_setvbuf(stream, buffer, mode, size);
 }
 
 extern "C" int __wrap_sigaltstack(const stack_t* stack, stack_t* old) {
-    return refuse_setup("sigaltstack", sigaltstack_calls) ? -1 : __real_sigaltstack(stack, old);
+    return refuse_setup("sigaltstack", stack != nullptr ? "set" : "asked") ? -1
+                                                                           : __real_sigaltstack(stack, old);
 }
 
 extern "C" int __wrap_sigaction(int signal, const struct sigaction* action, struct sigaction* old) {
-    return refuse_setup("sigaction", sigaction_calls) ? -1 : __real_sigaction(signal, action, old);
+    char detail[32];
+    (void)std::snprintf(detail, sizeof detail, "%d %s", signal, what_is_set(action));
+    return refuse_setup("sigaction", detail) ? -1 : __real_sigaction(signal, action, old);
 }
 // NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
