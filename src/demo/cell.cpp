@@ -13,7 +13,6 @@ cell* create_cell() {
     auto* created = static_cast<cell*>(std::malloc(sizeof(cell)));
     if (created == nullptr)
         raise_failure(named_error::STORAGE_ERROR, "heap exhausted");
-    created->value = 0;
     created->next = nullptr;
     return created;
 }

@@ -24,8 +24,6 @@ namespace {
 // by a refused write is known to be unfinished. Only a whole write of
 // characters that end a line finishes it.
 void write_whole(text_file& file, const char* chars, std::size_t length, bool ends_line) {
-    if (length == 0)
-        return;
     const std::size_t taken = std::fwrite(chars, 1, length, file.stream);
     file.col = taken == length && ends_line ? 1 : file.col + taken;
     if (taken != length)

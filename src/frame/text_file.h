@@ -27,7 +27,7 @@ extern text_file standard_err;
 // Binds a record to a platform stream, at the start of a line.
 void bind(text_file& file, std::FILE* stream);
 
-// Writes the characters of text, no line end. A write of nothing is not made.
+// Writes the characters of text, no line end.
 void write_text(text_file& file, std::string_view text);
 
 // Writes characters whose last is their line end, as the caller gives them,
