@@ -14,6 +14,10 @@
 # each figure, the ratio and whether it is within its target.
 # Usage: bash bench/run.sh
 set -euo pipefail
+# The tools' words and numbers are read as they print them in the C locale,
+# whatever the caller's language.
+export LC_ALL=C
+unset LANGUAGE
 cd "$(dirname "$0")/.."
 
 source scripts/packages.sh

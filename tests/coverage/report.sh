@@ -13,6 +13,10 @@
 # counted.
 # Usage: bash tests/coverage/report.sh build-coverage
 set -euo pipefail
+# The tools' words and numbers are read as they print them in the C locale,
+# whatever the caller's language.
+export LC_ALL=C
+unset LANGUAGE
 cd "$(dirname "$0")/../.."
 build=$1
 profdata=llvm-profdata-19

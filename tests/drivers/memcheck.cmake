@@ -7,6 +7,10 @@
 # Usage: cmake -DVALGRIND=valgrind -DPROGRAM=... -DCASE=normal|full_device|heap_exhausted
 #              -DSUPPRESSIONS=... -DWORK=dir -P memcheck.cmake
 file(MAKE_DIRECTORY ${WORK})
+# The tools' words are read as they print them in the C locale, whatever
+# the caller's language.
+set(ENV{LC_ALL} C)
+unset(ENV{LANGUAGE})
 set(log ${WORK}/${CASE}.log)
 set(out ${WORK}/${CASE}.out)
 set(wanted_status 1)

@@ -13,6 +13,10 @@
 # install, remove and purge in another. Needs root (or sudo) and a network.
 # Usage: debian.sh dist-dir expected-output-file work-dir
 set -euo pipefail
+# The tools' words and numbers are read as they print them in the C locale,
+# whatever the caller's language.
+export LC_ALL=C
+unset LANGUAGE
 cd "$(dirname "$0")/../.."
 source scripts/packages.sh
 sudo=$(packages_sudo)

@@ -10,6 +10,12 @@
 # shows are examples, whose numbers change with the source.
 # Usage: man_page.sh path/to/quabel.1
 set -euo pipefail
+# Rendered as in English whatever the caller's language (gettext heeds
+# LANGUAGE in any locale but C), with UTF-8 characters. man-db's sandbox is
+# off: it refuses what a clock moved by libfaketime does (Debian's reprotest
+# moves it), and the page rendered is the project's own.
+export LC_ALL=C.UTF-8 MAN_DISABLE_SECCOMP=1
+unset LANGUAGE
 page=$1
 warnings=$(groff -man -ww -z "$page" 2>&1)
 if [ -n "$warnings" ]; then
@@ -45,5 +51,4 @@ for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" DIAGNOSTICS ENVIRONMENT F
   "REPORTING BUGS" "SEE ALSO"; do
   grep -q "^\.SH \"\{0,1\}$section\"\{0,1\}$" "$page" || { echo "no section $section"; exit 1; }
 done
-# Every location given as an example names a line of a check.
 echo "man page: renders cleanly within 80 columns (${renderers[*]}), every section, the example's empty line"
