@@ -6,14 +6,14 @@
 # own architecture), every program linked static and position-independent:
 # it needs no loader and no shared library. Included by a processor's musl
 # toolchain file, which sets CMAKE_SYSTEM_PROCESSOR, QUABEL_MUSL_TRIPLET
-# (the folder of musl's files: x86_64-linux-musl, ...) and QUABEL_GCC_PREFIX
-# (nothing for the system's own GCC, or a cross compiler's, such as
-# s390x-linux-gnu-). Of the GCC's C++ library only the headers are used
-# (string_view, limits, algorithm), since the program links no C++ run-time
-# library.
+# (the folder of musl's files: x86_64-linux-musl, ...) and QUABEL_TRIPLET
+# (the GNU triplet whose GCC builds for the processor: the system's own,
+# x86_64-linux-gnu, or a cross compiler's, such as s390x-linux-gnu). Of the
+# GCC's C++ library only the headers are used (string_view, limits,
+# algorithm), since the program links no C++ run-time library.
 set(CMAKE_SYSTEM_NAME Linux)
-set(CMAKE_C_COMPILER ${QUABEL_GCC_PREFIX}gcc)
-set(CMAKE_CXX_COMPILER ${QUABEL_GCC_PREFIX}g++)
+set(CMAKE_C_COMPILER ${QUABEL_TRIPLET}-gcc)
+set(CMAKE_CXX_COMPILER ${QUABEL_TRIPLET}-g++)
 set(QUABEL_MUSL_INCLUDE /usr/include/${QUABEL_MUSL_TRIPLET})
 set(QUABEL_MUSL_LIB /usr/lib/${QUABEL_MUSL_TRIPLET})
 

@@ -13,6 +13,10 @@
 # on this processor) and CLASH_PROBE.
 # Usage: cmake -DSETTINGS=build/program_file_settings.cmake -P program_file.cmake
 include(${SETTINGS})
+# The tools' words are read as they print them in the C locale, whatever
+# the caller's language.
+set(ENV{LC_ALL} C)
+unset(ENV{LANGUAGE})
 function(read_elf what)
   execute_process(COMMAND readelf ${ARGN} --wide ${PROGRAM} OUTPUT_VARIABLE text RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
@@ -29,12 +33,15 @@ endfunction()
 
 read_elf(dynamic --dynamic)
 string(REGEX MATCHALL "Shared library: \\[[^]]*\\]" needed "${dynamic}")
-# On some processors the program names the C library's loader too, which
-# holds the stack protector's guard there.
-list(FILTER needed EXCLUDE REGEX "\\[ld-linux[^]]*\\]")
-# A static program needs none at all.
+# On some processors the program names the C library's loader too, the
+# program interpreter it asks for (ld-linux-aarch64.so.1, MIPS's ld.so.1),
+# which holds the stack protector's guard there. A static program needs
+# none at all.
 read_elf(segments --program-headers)
 string(REGEX MATCH "INTERP" interpreter "${segments}")
+if(segments MATCHES "Requesting program interpreter: [^]\n]*/([^]/\n]+)\\]")
+  list(REMOVE_ITEM needed "Shared library: [${CMAKE_MATCH_1}]")
+endif()
 if(interpreter AND NOT needed STREQUAL "Shared library: [libc.so.6]")
   set(faults "${faults}\n  needed libraries are '${needed}', not the C library alone")
 elseif(NOT interpreter AND needed)

@@ -73,8 +73,14 @@ void illegal_instruction() {
     asm volatile(".4byte 0");  // all zeros: illegal by definition
 #elif defined(__s390x__)
     asm volatile(".2byte 0");  // operation code 0: illegal
+#elif defined(__mips__)
+    // Primary opcode 59, reserved in MIPS32 and MIPS64 release 2.
+    asm volatile(".word 0xec000000");
+#elif defined(__loongarch__)
+    // All zeros, no instruction.
+    asm volatile(".word 0");
 #else
-    __builtin_trap();
+#error "an illegal instruction of this processor is needed"
 #endif
 }
 
@@ -92,6 +98,11 @@ void trap_instruction() {
     asm volatile("trap");
 #elif defined(__riscv)
     asm volatile("ebreak");
+#elif defined(__mips__)
+    // Trap if equal, with no code.
+    asm volatile("teq $zero, $zero");
+#elif defined(__loongarch__)
+    asm volatile("break 0");
 #else
     __builtin_trap();
 #endif

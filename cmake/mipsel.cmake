@@ -1,0 +1,9 @@
+# SPDX-FileCopyrightText: The quabel authors
+#
+# SPDX-License-Identifier: MIT
+
+# 32-bit little-endian MIPS Linux (MIPS32 release 2, Debian's mipsel), its programs run under qemu-mipsel.
+set(CMAKE_SYSTEM_PROCESSOR mips)
+set(QUABEL_TRIPLET mipsel-linux-gnu)
+set(QUABEL_QEMU_NAME qemu-mipsel)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

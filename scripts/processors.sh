@@ -1,0 +1,82 @@
+# SPDX-FileCopyrightText: The quabel authors
+#
+# SPDX-License-Identifier: MIT
+
+# The processors, each written once, in its toolchain files in cmake/: a
+# processor whose suite runs under qemu-user has PROCESSOR.cmake (its GNU
+# triplet and qemu-user's name for it, including linux-cross.cmake, with a
+# preset of the same name), and one with a static release program has
+# PROCESSOR-musl.cmake (musl's folder and the GNU triplet of the compiler).
+# Everything else about a processor is derived here: Debian's name for its
+# architecture (dpkg-architecture's, from the triplet) and the packages of
+# its compiler, C library and musl. Sourced.
+
+processors_folder=$(cd "$(dirname "${BASH_SOURCE[0]}")/../cmake" && pwd)
+
+# A setting of a toolchain file, cmake/FILE.cmake: the value of
+# set(NAME value), without quotes.
+toolchain_setting() {
+  sed -n "s/^set($2 \"\{0,1\}\([^\")]*\)\"\{0,1\})$/\1/p" "$processors_folder/$1.cmake"
+}
+
+# The processors whose suites run under qemu-user, by their presets' names.
+cross_processors() {
+  local file
+  for file in "$processors_folder"/*.cmake; do
+    grep -q '/linux-cross\.cmake)$' "$file" && basename "$file" .cmake
+  done
+  return 0
+}
+
+# The processors of the static release programs.
+static_processors() {
+  local file
+  for file in "$processors_folder"/*-musl.cmake; do
+    basename "$file" -musl.cmake
+  done
+}
+
+# Debian's name for the architecture of a GNU triplet: arm64 for
+# aarch64-linux-gnu.
+debian_architecture() {
+  dpkg-architecture -t "$1" -q DEB_HOST_ARCH 2>/dev/null
+}
+
+# The package that brings a toolchain file's compiler: the one it names
+# with QUABEL_COMPILER_PACKAGE, where Debian's is not named for its triplet
+# as a cross compiler is (g++-aarch64-linux-gnu).
+compiler_package() {
+  local named
+  named=$(toolchain_setting "$1" QUABEL_COMPILER_PACKAGE)
+  if [ -n "$named" ]; then
+    echo "$named"
+  else
+    local triplet
+    triplet=$(toolchain_setting "$1" QUABEL_TRIPLET)
+    echo "g++-${triplet//_/-}"
+  fi
+}
+
+# For the installer, lines of "tool package": the cross compilers of the
+# processors whose suites run under qemu-user, qemu-user and the sources of
+# GoogleTest, which their suites build.
+cross_packages() {
+  local processor triplet
+  for processor in $(cross_processors); do
+    triplet=$(toolchain_setting "$processor" QUABEL_TRIPLET)
+    echo "$triplet-g++ $(compiler_package "$processor")"
+    echo "$(toolchain_setting "$processor" QUABEL_QEMU_NAME) qemu-user"
+  done
+  echo "/usr/src/googletest/CMakeLists.txt googletest"
+}
+
+# The same for musl toolchain files, named without -musl: each one's musl,
+# of its processor's architecture, and its compiler.
+musl_packages() {
+  local processor triplet
+  for processor in "$@"; do
+    triplet=$(toolchain_setting "$processor-musl" QUABEL_TRIPLET)
+    echo "/usr/lib/$(toolchain_setting "$processor-musl" QUABEL_MUSL_TRIPLET)/libc.a musl-dev:$(debian_architecture "$triplet")"
+    echo "$triplet-g++ $(compiler_package "$processor-musl")"
+  done
+}
