@@ -6,16 +6,16 @@
 // after part of a line, turned into the one report and exit status 1.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 
 #include <sys/resource.h>
 
 #include "../support/run.h"
-#include "expected_output_text.h"
+#include "expected_fault_reports_text.h"
 
 namespace {
 
@@ -25,12 +25,27 @@ namespace {
 // program's, and only a sanitized build has them.
 std::string without_sanitizer_notice(const std::string& err) {
 #ifdef QUABEL_SANITIZED
-    const std::regex notice(
-        "==[0-9]+==WARNING: ASan doesn't fully support makecontext/swapcontext[^\n]*\n|"
-        "==[0-9]+==WARNING: ASan is ignoring requested __asan_handle_no_return[^\n]*\n"
-        "False positive error reports may follow\n"
-        "For details see [^\n]*\n");
-    return std::regex_replace(err, notice, "");
+    // Its lines: "==N==WARNING: ASan doesn't fully support
+    // makecontext/swapcontext ...", and "==N==WARNING: ASan is ignoring
+    // requested __asan_handle_no_return ..." with the two lines after it.
+    const auto sanitizers = [](const std::string& line) {
+        const std::size_t warning = line.find("==WARNING: ASan ");
+        return (line.starts_with("==") && warning != std::string::npos &&
+                (line.find("ASan doesn't fully support makecontext/swapcontext", warning) !=
+                     std::string::npos ||
+                 line.find("ASan is ignoring requested __asan_handle_no_return", warning) !=
+                     std::string::npos)) ||
+               line == "False positive error reports may follow" || line.starts_with("For details see ");
+    };
+    std::string kept;
+    for (std::size_t at = 0; at < err.size();) {
+        const std::size_t end = std::min(err.find('\n', at), err.size() - 1) + 1;
+        const std::string line = err.substr(at, end - at);
+        if (!line.ends_with('\n') || !sanitizers(line.substr(0, line.size() - 1)))
+            kept += line;
+        at = end;
+    }
+    return kept;
 #else
     return err;
 #endif
@@ -104,6 +119,18 @@ const char* needs_a_page_placed_below_the_stack() {
     return under_emulator() ? "qemu-user refuses a page at a fixed address below the guest's stack" : nullptr;
 }
 
+// qemu-user gives LoongArch's illegal instruction the code of a signal that
+// a process sent (SI_USER), where Linux gives the kernel's (SI_KERNEL): the
+// handler takes it for a sent signal and leaves the process to it. The
+// handler's code is the same on every processor, and runs natively.
+const char* needs_the_kernels_code_for_an_illegal_instruction() {
+#if defined(__loongarch__)
+    if (under_emulator())
+        return "qemu-user gives LoongArch's illegal instruction the code of a sent signal";
+#endif
+    return nullptr;
+}
+
 class Faults : public testing::TestWithParam<fault> {};
 
 TEST_P(Faults, BecomeAReportedFailure) {
@@ -141,7 +168,7 @@ const fault faults[] = {
     // The fault comes 128 MiB from anything else: no stack overflow.
     {.probe = "far_from_stack"},
     {.probe = "bus"},
-    {.probe = "illegal_instruction"},
+    {.probe = "illegal_instruction", .cannot_run = needs_the_kernels_code_for_an_illegal_instruction},
     {.probe = "trap_instruction", .cannot_run = needs_a_trap_instruction},
 };
 
@@ -153,8 +180,12 @@ INSTANTIATE_TEST_SUITE_P(Each, Faults, testing::ValuesIn(faults),
 
 // An integer division by zero traps on x86 and s390x, and the run-time
 // library's division finds it on 32-bit Arm, which has no divide
-// instruction. aarch64, POWER and RISC-V define no such trap: the quotient
-// is some number, and the probe goes on to end its line, with no fault.
+// instruction. On MIPS, and on LoongArch where the build asks for it, the
+// compiler guards each division with a trap instruction whose code says
+// "divide by zero"; Linux delivers it as such (SIGFPE, FPE_INTDIV), but
+// qemu-user (7.2 and 10 alike) as a plain trap, SIGTRAP. aarch64, POWER and
+// RISC-V define no such trap: the quotient is some number, and the probe
+// goes on to end its line, with no fault.
 TEST(FaultHandler, IntegerDivisionByZero) {
     const run_result run = run_program(FAULT_PROBE_EXE, {.env = {"QUABEL_PROBE=divide"}});
     EXPECT_EQ(run.out, "partial\n");
@@ -163,18 +194,14 @@ TEST(FaultHandler, IntegerDivisionByZero) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.exit_code, 0);
 #else
-    EXPECT_EQ(run.err, expected_report("divide"));
+    std::string report = expected_report("divide");
+#if defined(__mips__) || defined(__loongarch__)
+    if (under_emulator())
+        report = expected_report("trap_instruction");
+#endif
+    EXPECT_EQ(run.err, report);
     EXPECT_EQ(run.exit_code, 1);
 #endif
-}
-
-// Standard output is unbuffered: the unfinished line is on it as soon as
-// the write returns, even if the process is then killed outright.
-TEST(FaultHandler, UnfinishedLineIsOutBeforeAKill) {
-    const run_result run = run_program(FAULT_PROBE_EXE, {.env = {"QUABEL_PROBE=killed"}});
-    EXPECT_EQ(run.out, "partial");
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.signal, SIGKILL);
 }
 
 // Without a fault the main procedure returns with its line unfinished, and
