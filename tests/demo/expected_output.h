@@ -22,6 +22,7 @@ struct expected_write {
 
 inline const std::vector<expected_write> expected_writes = [] {
     std::vector<expected_write> writes;
+    writes.reserve(std::size(expected_cuts));
     for (const expected_cut& cut : expected_cuts)
         writes.push_back({.function = cut.function,
                           .bytes = expected_output.substr(cut.offset, cut.length),
@@ -49,6 +50,7 @@ inline std::string logged_write(const expected_write& w, const std::string& outc
 // The lines of a normal run's writes to standard output, as the seam logs them.
 inline std::vector<std::string> logged_writes() {
     std::vector<std::string> lines;
+    lines.reserve(expected_writes.size());
     for (const expected_write& w : expected_writes)
         lines.push_back(logged_write(w, "ok"));
     return lines;

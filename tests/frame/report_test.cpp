@@ -8,8 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <regex>
 
 #include "../support/check_locations.h"
 #include "../support/run.h"
@@ -56,8 +54,7 @@ TEST(Report, Form) {
 TEST(Report, ReplacingFailureCarriesOnlyItsOwnMessage) {
     const run_result run = probe("replaced");
     EXPECT_EQ(run.out, "partial");
-    EXPECT_TRUE(std::regex_match(run.err, std::regex("\nraised PROGRAM_ERROR : text_file\\.cpp:[0-9]+\n")))
-        << run.err;
+    EXPECT_TRUE(is_report_with_location(run.err, "PROGRAM_ERROR")) << run.err;
     EXPECT_EQ(run.exit_code, 1);
 }
 

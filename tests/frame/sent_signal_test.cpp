@@ -10,7 +10,6 @@
 
 #include <csignal>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -21,6 +20,7 @@ namespace {
 
 struct sending {
     int signal;
+    // cppcheck-suppress unusedStructMember ; the instantiated tests are named by it
     const char* name;
     bool queued;
 };
@@ -28,12 +28,14 @@ struct sending {
 class SentSignal : public testing::TestWithParam<sending> {};
 
 // Under qemu-user the emulator ends itself by the signal that ended its
-// program, and says so on standard error: that line is the emulator's.
+// program, and says so in a line of its own on standard error ("qemu:
+// uncaught target signal 11 (Segmentation fault) - core dumped"): that line
+// is the emulator's.
 std::string without_emulator_notice(const std::string& err) {
-    if (!under_emulator())
+    const std::size_t end = err.find('\n');
+    if (!under_emulator() || !err.starts_with("qemu: uncaught target signal ") || end == std::string::npos)
         return err;
-    return std::regex_replace(
-        err, std::regex("^qemu: uncaught target signal [0-9]+ \\([^)\n]*\\) - [a-z ]+\n"), "");
+    return err.substr(end + 1);
 }
 
 TEST_P(SentSignal, EndsTheProcessByItsDefaultAction) {

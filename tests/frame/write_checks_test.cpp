@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 
 #include "../support/check_locations.h"
 #include "../support/run.h"
@@ -20,9 +19,8 @@ namespace {
 TEST(WriteChecks, LocationsNameTwoDifferentChecks) {
     const std::string& whole = whole_write_location();
     const std::string& line_end = line_end_location();
-    const std::regex form("[a-z_]+\\.cpp:[0-9]+");
-    EXPECT_TRUE(std::regex_match(whole, form)) << whole;
-    EXPECT_TRUE(std::regex_match(line_end, form)) << line_end;
+    EXPECT_TRUE(is_location(whole)) << whole;
+    EXPECT_TRUE(is_location(line_end)) << line_end;
     EXPECT_NE(whole, line_end);
 
     // Each names a line of a source file of the frame that raises the failure.
@@ -41,15 +39,13 @@ TEST(WriteChecks, LocationsNameTwoDifferentChecks) {
 // shipped program; the report goes to standard error, or is lost with it,
 // and the status is 1 all the same, never a signal's.
 TEST(WriteChecks, PlatformRefusalsOfStandardOutput) {
-    const std::regex device_error_report(
-        "\nraised QUABEL\\.TEXT_FILES\\.DEVICE_ERROR : text_file\\.cpp:[0-9]+\n");
     for (const sink out : {sink::full_device, sink::closed, sink::pipe_without_reader}) {
         for (const sink err : {sink::capture, sink::closed, sink::full_device}) {
             SCOPED_TRACE("standard output " + std::to_string(static_cast<int>(out)) + ", standard error " +
                          std::to_string(static_cast<int>(err)));
             const run_result run = run_program(QUABEL_EXE, {.out = out, .err = err});
             if (err == sink::capture) {
-                EXPECT_TRUE(std::regex_match(run.err, device_error_report)) << run.err;
+                EXPECT_TRUE(is_report_with_location(run.err, "QUABEL.TEXT_FILES.DEVICE_ERROR")) << run.err;
             }
             EXPECT_EQ(run.signal, 0) << "ended by a signal, not by the report";
             EXPECT_EQ(run.exit_code, 1);
