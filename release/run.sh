@@ -11,46 +11,50 @@
 # come from SOURCE_DATE_EPOCH (the last commit's time when it is not set),
 # and modes, owners and file order are fixed. Installs with apt-get what is
 # missing.
+# Any failure says what failed, on standard error, with the log of the step
+# that failed.
 # Usage: bash release/run.sh [folder]   (dist/ unless a folder is named)
-set -euo pipefail
+set -Eeuo pipefail
+trap 'echo "release: failed, status $?, at line $LINENO of release/run.sh: $BASH_COMMAND" >&2' ERR
 cd "$(dirname "$0")/.."
 top=$PWD
 
+# What the tools print is read as they print it in English: gettext heeds
+# LANGUAGE in any locale but C, C.UTF-8 included.
 umask 022
 export LC_ALL=C.UTF-8 TZ=UTC
+unset LANGUAGE
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
 version=$(sed -n 's/^project(quabel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 name=quabel-$version
 jobs=$(nproc 2>/dev/null || echo 2)
 
-# The processors of the static executables, each with its toolchain file
-# cmake/PROCESSOR-musl.cmake, which names musl's folder and the compiler.
-processors="x86_64 i686 aarch64 armhf ppc64el s390x riscv64"
-setting() {
-  sed -n "s/^set($2 \"\{0,1\}\([^\")]*\)\"\{0,1\})$/\1/p" "cmake/$1-musl.cmake"
-}
-# Debian's name of a processor's architecture.
-architecture() {
-  case $1 in
-  x86_64) echo amd64 ;;
-  i686) echo i386 ;;
-  aarch64) echo arm64 ;;
-  *) echo "$1" ;;
-  esac
-}
-
 source scripts/packages.sh
+source scripts/processors.sh
 install_group "the release tools"
-for processor in $processors; do
-  prefix=$(setting "$processor" QUABEL_GCC_PREFIX)
-  echo "/usr/lib/$(setting "$processor" QUABEL_MUSL_TRIPLET)/libc.a musl-dev:$(architecture "$processor")"
-  [ -z "$prefix" ] || echo "${prefix}g++ g++-${prefix%-}"
-done | install_lines "the static programs' musl and compilers"
-# What debian/control asks for to build the package, as dpkg reads it.
-unmet=$(dpkg-checkbuilddeps 2>&1 | sed -n 's/.*Unmet build dependencies: //p' | sed 's/ ([^)]*)//g; s/ <[^>]*>//g')
-for package in $unmet; do
+# The static programs' musl and compilers, of each processor that has a
+# musl toolchain file.
+musl_packages $(static_processors) | install_lines "the static programs' musl and compilers"
+# What debian/control asks for to build the package, as dpkg reads it:
+# dpkg-checkbuilddeps names what is missing, and fails exactly then. The
+# first of alternatives is taken; versions and profiles are left to apt.
+unmet_build_dependencies() {
+  { dpkg-checkbuilddeps 2>&1 || true; } | sed -n 's/^.*Unmet build dependencies: //p' |
+    sed 's/ ([^)]*)//g; s/ <[^>]*>//g; s/ | [^ ]*//g'
+}
+for package in $(unmet_build_dependencies); do
   echo "$package $package"
 done | install_lines "the package's build dependencies"
+# Whatever is still unmet stops the release here, named.
+unmet=$(dpkg-checkbuilddeps 2>&1) || { echo "release: $unmet" >&2; exit 1; }
+
+# Runs a step with its output in a log of its own; where it fails, the log
+# is shown, on standard error, and the step named.
+logged() {
+  local log=$work/$1.log
+  shift
+  "$@" >>"$log" 2>&1 || { local status=$?; cat "$log" >&2; echo "release: failed, status $status: $*" >&2; return "$status"; }
+}
 
 work=$top/build-release
 mkdir -p "${1:-dist}"
@@ -82,33 +86,37 @@ source=$work/$name
 # package and its debug symbols are built from it by debhelper, running the
 # quick test suite.
 debian=quabel_$version-1
-architecture=$(dpkg --print-architecture)
+machine=$(dpkg --print-architecture)
 pack_as "$work/quabel_$version.orig.tar.gz" "$name" "$name/debian"
-(cd "$source" && DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc >"$work/deb.log" 2>&1) ||
-  { cat "$work/deb.log"; exit 1; }
+(cd "$source" && DEB_BUILD_OPTIONS="parallel=$jobs" logged deb dpkg-buildpackage -us -uc)
 tests=$(sed -n 's/^100% tests passed, 0 tests failed out of \([0-9]*\)$/\1/p' "$work/deb.log")
-[ -n "$tests" ] || { echo "release: the package build ran no test" >&2; exit 1; }
+[ -n "$tests" ] || { cat "$work/deb.log" >&2; echo "release: the package build ran no test" >&2; exit 1; }
 echo "release: the package build passed its $tests tests"
-debian_files=("quabel_$version.orig.tar.gz" "$debian.debian.tar.xz" "$debian.dsc" "${debian}_$architecture.deb"
-  "quabel-dbgsym_$version-1_$architecture.deb")
+debian_files=("quabel_$version.orig.tar.gz" "$debian.debian.tar.xz" "$debian.dsc" "${debian}_$machine.deb"
+  "quabel-dbgsym_$version-1_$machine.deb")
 for file in "${debian_files[@]}"; do
   cp "$work/$file" "$dist/"
 done
 
 # A static, position-independent executable for any Linux of each
 # processor, on musl: it needs no loader and no shared library, and starts
-# in a tenth of the instructions of one on glibc. A processor whose musl
-# this system's archive does not have is left out, with a line that says so.
+# in a tenth of the instructions of one on glibc. A processor whose musl or
+# compiler this system's archive does not have is left out, with a line
+# that says so.
 static=()
-for processor in $processors; do
-  if [ ! -e "/usr/lib/$(setting "$processor" QUABEL_MUSL_TRIPLET)/libc.a" ]; then
+for processor in $(static_processors); do
+  compiler=$(toolchain_setting "$processor-musl" QUABEL_TRIPLET)-g++
+  if [ ! -e "/usr/lib/$(toolchain_setting "$processor-musl" QUABEL_MUSL_TRIPLET)/libc.a" ]; then
     echo "release: no static executable for $processor: this system has no musl for it" >&2
+    continue
+  elif ! command -v "$compiler" >/dev/null; then
+    echo "release: no static executable for $processor: this system has no $compiler" >&2
     continue
   fi
   build=$work/static-$processor
-  cmake -S "$source" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$source/cmake/$processor-musl.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DQUABEL_RECORD_SWITCHES=OFF >/dev/null
-  cmake --build "$build" -j "$jobs" >/dev/null
+  logged "static-$processor" cmake -S "$source" -B "$build" \
+    -DCMAKE_TOOLCHAIN_FILE="$source/cmake/$processor-musl.cmake" -DCMAKE_BUILD_TYPE=Release -DQUABEL_RECORD_SWITCHES=OFF
+  logged "static-$processor" cmake --build "$build" -j "$jobs"
   linux=$name-linux-$processor
   mkdir "$work/$linux"
   "$(sed -n 's/^CMAKE_STRIP:FILEPATH=//p' "$build/CMakeCache.txt")" --remove-section=.comment \
@@ -119,9 +127,9 @@ for processor in $processors; do
 done
 
 # The Windows executable, cross-built with MinGW-w64.
-cmake -S "$source" -B "$work/windows" -DCMAKE_TOOLCHAIN_FILE="$source/cmake/mingw-w64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$work/windows" -j "$jobs" >/dev/null
+logged windows cmake -S "$source" -B "$work/windows" -DCMAKE_TOOLCHAIN_FILE="$source/cmake/mingw-w64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release
+logged windows cmake --build "$work/windows" -j "$jobs"
 windows=$name-windows-x86_64
 mkdir "$work/$windows"
 x86_64-w64-mingw32-strip -o "$work/$windows/quabel.exe" "$work/windows/quabel.exe"

@@ -17,6 +17,10 @@
 # Usage: release.sh dist-dir expected-output-file work-dir
 set -euo pipefail
 shopt -s extglob
+# Tools' words are read as they print them in the C locale.
+export LC_ALL=C
+unset LANGUAGE
+source "$(dirname "$0")/../../scripts/processors.sh"
 dist=$(realpath "$1")
 expected=$(realpath "$2")
 work=$3
@@ -43,7 +47,7 @@ fi
 # cut at a line's end leaves nothing unfinished: the refused write is
 # reported. A cut inside a line leaves it unfinished, and the shut-down
 # cannot end it: the line-end check reports.
-cut() {
+check_cut() {
   local n=$1 name=PROGRAM_ERROR status
   shift
   [ -n "$(head -c "$n" "$expected" | tail -c 1 | tr -d '\n')" ] || name=QUABEL.TEXT_FILES.DEVICE_ERROR
@@ -78,14 +82,14 @@ for archive in "$dist"/quabel-*-linux-*.tar.gz; do
   # Another processor's, under qemu-user, as its toolchain file names it.
   run=("$static")
   if [ "$processor" != "$(uname -m)" ]; then
-    run=("$(sed -n 's/^set(QUABEL_QEMU_NAME \(.*\))$/\1/p' "cmake/$processor.cmake")" "$static")
+    run=("$(toolchain_setting "$processor" QUABEL_QEMU_NAME)" "$static")
   fi
   env -i "${run[@]}" | cmp - "$expected"
   status=0
   env -i "${run[@]}" >/dev/full 2>"$work/full.err" || status=$?
   [ "$status" -eq 1 ] && [[ "$(cat "$work/full.err")" == $'\nraised QUABEL.TEXT_FILES.DEVICE_ERROR : text_file.cpp:'+([0-9]) ]] ||
     { echo "$processor: on a full device, status $status, report [$(cat "$work/full.err")]"; exit 1; }
-  cut "$inside_second" "${run[@]}"
+  check_cut "$inside_second" "${run[@]}"
   processors+=("$processor")
 done
 echo "release: the static executables (${processors[*]}) need no loader, run with an empty environment," \
@@ -97,8 +101,8 @@ static=$(ls "$work"/quabel-*-linux-x86_64/quabel)
 instructions=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null "$static" 2>&1 >/dev/null |
   sed -n 's/.*Collected : \([0-9]*\).*/\1/p')
 [ "$instructions" -le 8000 ] || { echo "the static executable takes $instructions instructions"; exit 1; }
-cut "$(end_of_line 3)" "$static"
-cut "$(halfway_through_line 4)" "$static"
+check_cut "$(end_of_line 3)" "$static"
+check_cut "$(halfway_through_line 4)" "$static"
 echo "release: the x86-64 static executable runs in $instructions instructions, and gives the right report under" \
   "file-size limits at the end of the third line ($(end_of_line 3) bytes) and inside the fourth" \
   "($(halfway_through_line 4)) too"
