@@ -84,11 +84,13 @@ source=$work/$name
 # The Debian source package: the upstream tarball is the source archive
 # without its debian/ folder, which the Debian tarball brings. The binary
 # package and its debug symbols are built from it by debhelper, running the
-# quick test suite.
+# quick test suite. Their times are those of debian/changelog, which dpkg
+# takes where SOURCE_DATE_EPOCH is not set, so that anyone who builds the
+# source package gets the same bytes.
 debian=quabel_$version-1
 machine=$(dpkg --print-architecture)
 pack_as "$work/quabel_$version.orig.tar.gz" "$name" "$name/debian"
-(cd "$source" && DEB_BUILD_OPTIONS="parallel=$jobs" logged deb dpkg-buildpackage -us -uc)
+(cd "$source" && logged deb env -u SOURCE_DATE_EPOCH DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc)
 tests=$(sed -n 's/^100% tests passed, 0 tests failed out of \([0-9]*\)$/\1/p' "$work/deb.log")
 [ -n "$tests" ] || { cat "$work/deb.log" >&2; echo "release: the package build ran no test" >&2; exit 1; }
 echo "release: the package build passed its $tests tests"
