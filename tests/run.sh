@@ -20,16 +20,19 @@ jobs=$(nproc 2>/dev/null || echo 2)
 begun=$(date +%s)
 
 # What the stages need, in groups installed one after the other (their
-# packages in scripts/package_groups.txt).
+# packages in scripts/package_groups.txt); the processors' compilers, musl
+# and qemu-user follow from their toolchain files (scripts/processors.sh).
 source scripts/packages.sh
+source scripts/processors.sh
 install_group "the compilers and checkers"
+install_group "a second language"
 install_group "the oldest and newest compilers and checkers"
-install_group "musl"
 install_group "the release tools"
+musl_packages $(static_processors) | install_lines "musl and the static programs' compilers"
 install_group "the release checks' tools"
 install_group "Debian's QA tools"
 install_group "MinGW-w64 and Wine"
-install_group "the cross compilers and qemu-user"
+cross_packages | install_lines "the cross compilers and qemu-user"
 
 # Everything installed, nothing built: a root made for a later run is ready.
 if [ "${1:-}" = --install-only ]; then
@@ -89,22 +92,30 @@ run_preset() {
   return "$status"
 }
 
+# A check whose tool this system does not have: one skip, with the reason.
+skip() {
+  echo "$1: skipped: $2"
+  skipped=$((skipped + 1))
+}
 # A preset for a compiler that this system does not have, or whose compiler
 # is another preset's already (the system's own compiler, named by its
 # version): one skip.
 run_preset_with() {
   if ! command -v "$2" >/dev/null 2>&1; then
-    echo "== $1: skipped: no $2 on this system"
-    skipped=$((skipped + 1))
+    skip "== $1" "no $2 on this system"
   elif [ "$("$2" --version | head -n 1)" = "$("$3" --version 2>/dev/null | head -n 1)" ]; then
-    echo "== $1: skipped: $2 is this system's $3, with which another preset builds"
-    skipped=$((skipped + 1))
+    skip "== $1" "$2 is this system's $3, with which another preset builds"
   else
     run_preset "$1"
   fi
 }
 
-run_preset default
+# The quick test as a French user runs it: the tools that the tests read
+# speak French there. The locale is made where the system lacks it.
+if ! locale -a 2>/dev/null | grep -qx 'fr_FR\.utf8'; then
+  $(packages_sudo) localedef -i fr_FR -f UTF-8 fr_FR.UTF-8
+fi
+LANG=fr_FR.UTF-8 LANGUAGE=fr run_preset default
 # The oldest and the newest compiler that build the program.
 run_preset_with gcc-11 g++-11 g++
 run_preset_with clang-19 clang++-19 clang++
@@ -116,36 +127,42 @@ if command -v clang++-19 >/dev/null 2>&1 && command -v llvm-cov-19 >/dev/null 2>
   run_preset coverage
   check bash tests/coverage/report.sh build-coverage
 else
-  echo "== coverage: skipped: no clang++-19 and llvm-cov-19 on this system"
-  skipped=$((skipped + 1))
+  skip "== coverage" "no clang++-19 and llvm-cov-19 on this system"
 fi
 
 stage "source checks"
 sources=$(git ls-files '*.cpp' '*.h' '*.c')
-# Each version of a tool once: the system's own, and the newest where the
-# system has an older one.
-versions() {
+# The tools of a kind that are here, each version once: the system's own,
+# and the newest where the system has an older one.
+tools_of_each_version() {
   local tool seen=""
   for tool in "$@"; do
     command -v "$tool" >/dev/null 2>&1 || continue
     local version
-    version=$("$tool" --version | grep -o 'version [0-9]*' | head -n 1)
+    version=$(LC_ALL=C "$tool" --version | grep -o 'version [0-9]*' | head -n 1)
     [[ "$seen" == *"[$version]"* ]] && continue
     seen+="[$version]"
     echo "$tool"
   done
 }
-for format in $(versions clang-format clang-format-19); do
+formatters=$(tools_of_each_version clang-format clang-format-19)
+[ -n "$formatters" ] || skip clang-format "no clang-format on this system"
+for format in $formatters; do
   check "$format" --dry-run --Werror $sources
-  echo "$format: clean ($("$format" --version | grep -o 'version [0-9.]*'))"
+  echo "$format: clean ($(LC_ALL=C "$format" --version | grep -o 'version [0-9.]*'))"
 done
 # clang-tidy on files, as many at once as there are cores; a line for each
-# file, and its findings. Fails if any file has one.
+# file, and its findings. Fails if any file has one. It reads the default
+# build's commands without GCC's precompiled header, which clang cannot
+# read; each source includes what it uses.
+mkdir -p build-default/tidy
+sed 's| -Winvalid-pch -include [^ ]*/cmake_pch\.hxx||g' build-default/compile_commands.json \
+  >build-default/tidy/compile_commands.json
 tidy() {
   local tool=$1 file findings=0
   shift
   for file in "$@"; do
-    "$tool" -p build-default --quiet "$file" >"build-default/tidy.${file//\//_}.log" 2>&1 &
+    "$tool" -p build-default/tidy --quiet "$file" >"build-default/tidy.${file//\//_}.log" 2>&1 &
     # One process per core: wait for one to end when all are busy.
     [ "$(jobs -rp | wc -l)" -lt "$jobs" ] || wait -n || true
   done
@@ -163,28 +180,44 @@ tidy() {
 # one, where the system has it beside an older one, the program's own code.
 program_files=$(git ls-files 'src/*.cpp' | grep -v _windows)
 test_files=$(git ls-files 'tests/*.cpp')
-read -r -a tidy_tools <<< "$(versions clang-tidy clang-tidy-19 | tr '\n' ' ')"
-check tidy "${tidy_tools[0]}" $program_files $test_files
-[ "${#tidy_tools[@]}" -lt 2 ] || check tidy "${tidy_tools[1]}" $program_files
-# Every branch analysed, where cppcheck can be asked to (2.11 and later).
-exhaustive=()
-# The help is read whole: grep -q would stop reading it at the first match,
-# and cppcheck, killed by the broken pipe, would fail the pipeline: the
-# level would then go unasked.
-[[ "$(cppcheck --help)" != *--check-level* ]] || exhaustive=(--check-level=exhaustive)
-check cppcheck "${exhaustive[@]}" --enable=warning,style,performance,portability --std=c++20 --error-exitcode=1 \
-  --inline-suppr --suppress=missingIncludeSystem --suppress=useStlAlgorithm --library=googletest -I src --quiet \
-  src tests
-echo "clang-format, clang-tidy and cppcheck: clean"
-check reuse lint --quiet
-echo "reuse lint: every file licensed"
+read -r -a tidy_tools <<< "$(tools_of_each_version clang-tidy clang-tidy-19 | tr '\n' ' ')"
+if [ "${#tidy_tools[@]}" -eq 0 ]; then
+  skip clang-tidy "no clang-tidy on this system"
+else
+  check tidy "${tidy_tools[0]}" $program_files $test_files
+  [ "${#tidy_tools[@]}" -lt 2 ] || check tidy "${tidy_tools[1]}" $program_files
+fi
+if command -v cppcheck >/dev/null 2>&1; then
+  # Every branch analysed, where cppcheck can be asked to (2.11 and later).
+  exhaustive=()
+  # The help is read whole: grep -q would stop reading it at the first match,
+  # and cppcheck, killed by the broken pipe, would fail the pipeline: the
+  # level would then go unasked.
+  [[ "$(cppcheck --help)" != *--check-level* ]] || exhaustive=(--check-level=exhaustive)
+  # Every configuration of the preprocessor too (the fault probe has one for
+  # each processor), with --force.
+  check cppcheck "${exhaustive[@]}" --force --enable=warning,style,performance,portability --std=c++20 \
+    --error-exitcode=1 --inline-suppr --suppress=missingIncludeSystem --suppress=useStlAlgorithm \
+    --library=googletest -I src --quiet src tests
+  echo "cppcheck: clean"
+else
+  skip cppcheck "no cppcheck on this system"
+fi
+if command -v reuse >/dev/null 2>&1; then
+  check reuse lint --quiet
+  echo "reuse lint: every file licensed"
+else
+  skip "reuse lint" "no reuse on this system"
+fi
 stage_done "source checks"
 
 stage "release"
-# Into a build folder: the test command leaves dist/ alone.
-bash release/run.sh build-dist >/dev/null
+# Into a build folder: the test command leaves dist/ alone. The release's
+# log is shown where it fails.
+bash release/run.sh build-dist >build-release.log 2>&1 || { cat build-release.log; false; }
 echo "release: built in $(( $(date +%s) - stage_begun )) s; checking"
 check bash tests/package/release.sh build-dist tests/demo/expected_output.txt build-release-check
+check bash tests/package/reproducible.sh build-dist build-reproducible-check
 stage_done "release"
 
 stage "Debian's tools"
@@ -199,8 +232,27 @@ for preset in musl musl-s390x musl-armhf; do
   run_preset "$preset"
 done
 run_preset mingw
-for processor in i686 aarch64 armhf armel ppc64el riscv64 s390x; do
-  run_preset "$processor"
+# Every processor whose suite runs under qemu-user, as its toolchain file
+# says; a skip where this system has no cross compiler for it, or its
+# qemu-user cannot run the processor's C library.
+runs_under_qemu() {
+  local triplet=$1 qemu=$2 probe=build-qemu-probe
+  mkdir -p "$probe"
+  printf 'int main(void) { return 0; }\n' >"$probe/main.c"
+  "$triplet-gcc" -o "$probe/$triplet" "$probe/main.c" 2>/dev/null && "$qemu" -L "/usr/$triplet" "$probe/$triplet" 2>/dev/null
+}
+for processor in $(cross_processors); do
+  triplet=$(toolchain_setting "$processor" QUABEL_TRIPLET)
+  qemu=$(toolchain_setting "$processor" QUABEL_QEMU_NAME)
+  if ! command -v "$triplet-g++" >/dev/null 2>&1; then
+    skip "== $processor" "no $triplet-g++ on this system"
+  elif ! command -v "$qemu" >/dev/null 2>&1; then
+    skip "== $processor" "no $qemu on this system"
+  elif ! runs_under_qemu "$triplet" "$qemu"; then
+    skip "== $processor" "this system's $qemu cannot run a program of its C library"
+  else
+    run_preset "$processor"
+  fi
 done
 trap - ERR
 summary
