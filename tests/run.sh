@@ -9,7 +9,8 @@
 # program's code by the tests, the source checks, the release and its
 # checks, Debian's own tools on its packages, clang, the sanitizers, the
 # programs built on musl, the Windows build under Wine, and the builds for
-# every other processor that Debian supports, under qemu-user.
+# every other processor of Debian's living releases (each toolchain file of
+# cmake/ that includes linux-cross.cmake), under qemu-user.
 # Installs with apt-get what is missing. Prints a line for each stage with
 # its time, and last a line that counts every test and check.
 # Usage: bash tests/run.sh [--install-only]
