@@ -62,11 +62,11 @@ std::vector<sending> every_sending() {
     const struct {
         int signal;
         const char* name;
-    } fault_signals[] = {{SIGFPE, "SIGFPE"},
-                         {SIGSEGV, "SIGSEGV"},
-                         {SIGBUS, "SIGBUS"},
-                         {SIGILL, "SIGILL"},
-                         {SIGTRAP, "SIGTRAP"}};
+    } fault_signals[] = {
+        {.signal = SIGFPE, .name = "SIGFPE"},   {.signal = SIGSEGV, .name = "SIGSEGV"},
+        {.signal = SIGBUS, .name = "SIGBUS"},   {.signal = SIGILL, .name = "SIGILL"},
+        {.signal = SIGTRAP, .name = "SIGTRAP"},
+    };
     std::vector<sending> all;
     for (const auto& f : fault_signals)
         for (const bool queued : {false, true})
