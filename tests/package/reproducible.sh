@@ -8,11 +8,13 @@
 # quick test suite, under everything it knows how to vary here: the build
 # path, the clock (a year ahead, through libfaketime), the umask, the
 # language (French, LANGUAGE included), the time zone, the environment,
-# HOME, PATH, the host and domain names, the kernel's reported version and
-# address-space randomisation. Its binary packages must be bit-identical
-# to the release's, which stand for the first build. Left out: the file
-# order (it needs FUSE), the user (it needs another user and sudo) and the
-# number of processors (both builds use them all).
+# HOME, PATH, the kernel's reported version and address-space
+# randomisation. Its binary packages must be bit-identical to the
+# release's, which stand for the first build. Left out: the file order (it
+# needs FUSE), the user (another user, and sudo), the host and domain names
+# (a user namespace, which a chroot such as the Debian run's root cannot
+# make, or sudo as reprotest 0.7.23 calls it, which Debian 12's sudo
+# refuses) and the number of processors (both builds use them all).
 # Usage: reproducible.sh dist-dir work-dir
 set -euo pipefail
 export LC_ALL=C
@@ -28,8 +30,9 @@ cp "$dist"/quabel_*.deb "$dist"/quabel-dbgsym_*.deb "$work/release/source-root/"
 dsc=$(ls "$dist"/quabel_*.dsc)
 cp "$dsc" "$dist"/quabel_*.orig.tar.gz "$dist"/quabel_*.debian.tar.xz "$work/source/"
 status=0
-reprotest --verbosity=1 --no-diffoscope --min-cpus="$jobs" --vary=-fileordering,-user_group,-num_cpus \
-  --vary=locales.locale=fr_FR.UTF-8 --vary=time.faketimes=+398days --control-build="$work/release" \
+reprotest --verbosity=1 --no-diffoscope --min-cpus="$jobs" \
+  --vary=-fileordering,-user_group,-num_cpus,-domain_host --vary=locales.locale=fr_FR.UTF-8 \
+  --vary=time.faketimes=+398days --control-build="$work/release" \
   "$work/source/${dsc##*/}" -- null >"$work/reprotest.log" 2>&1 || status=$?
 if [ "$status" -ne 0 ]; then
   cat "$work/reprotest.log"
