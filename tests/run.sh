@@ -72,20 +72,32 @@ run_preset() {
   echo "$1: configured in $(( $(date +%s) - stage_begun )) s; building"
   cmake --build --preset "$1" -j "$jobs" >"build-$1/build.log" 2>&1 || { cat "build-$1/build.log"; false; }
   echo "$1: built in $(( $(date +%s) - stage_begun )) s; testing"
-  local status=0 junit=$PWD/build-$1/ctest.xml
-  rm -f "$junit"
+  local status=0 junit=$PWD/build-$1/ctest.xml reports=build-$1/tests/gtest-reports
+  rm -rf "$junit" "$reports"
   ctest --preset "$1" -j "$jobs" --output-on-failure --output-junit "$junit" >"build-$1/ctest.log" 2>&1 ||
     status=$?
   # The whole log where a test failed; the skipped tests with their reasons;
   # the count, from the status of each test in ctest's JUnit report (run,
-  # fail, notrun).
+  # fail, notrun), and of each test of a shard of a GoogleTest program (run
+  # under an emulator) in the shard's own report: passed, failed (a failure
+  # inside), skipped.
   [ "$status" -eq 0 ] || cat "build-$1/ctest.log"
   grep -h -A1 ': Skipped$' "build-$1/Testing/Temporary/LastTest.log" 2>/dev/null | grep -v -e '^--$' || true
   grep -h '^skipped: ' "build-$1/Testing/Temporary/LastTest.log" 2>/dev/null || true
   local passes fails skips
-  passes=$(grep -c '<testcase .* status="run">' "$junit" || true)
-  fails=$(grep -c '<testcase .* status="fail">' "$junit" || true)
-  skips=$(grep -c '<testcase .* status="notrun">' "$junit" || true)
+  passes=$(grep -v '_shard_' "$junit" | grep -c '<testcase .* status="run">' || true)
+  fails=$(grep -v '_shard_' "$junit" | grep -c '<testcase .* status="fail">' || true)
+  skips=$(grep -v '_shard_' "$junit" | grep -c '<testcase .* status="notrun">' || true)
+  if [ -d "$reports" ]; then
+    local counts
+    read -r -a counts < <(awk '
+      function done() { if (failed) f++; else if (skipped) s++; else p++; open = 0 }
+      /<testcase / { open = 1; failed = 0; skipped = /result="skipped"/; if (/\/>[[:space:]]*$/) done(); next }
+      open && /<failure/ { failed = 1 }
+      open && /<\/testcase>/ { done() }
+      END { print p + 0, f + 0, s + 0 }' "$reports"/*.xml)
+    passes=$((passes + counts[0])) fails=$((fails + counts[1])) skips=$((skips + counts[2]))
+  fi
   echo "$1: $passes passed, $fails failed, $skips skipped"
   [ "$status" -eq 0 ] || [ "$fails" -gt 0 ] || fails=1
   passed=$((passed + passes)) failed=$((failed + fails)) skipped=$((skipped + skips))
