@@ -109,7 +109,7 @@ class file_end final : public sink_file {
 };
 
 // A pipe, read while the child writes, so that a full one never stalls it.
-class pipe_file final : public sink_file {
+class pipe_file : public sink_file {
   public:
     pipe_file() {
         if (::pipe(ends_) != 0)
@@ -124,7 +124,7 @@ class pipe_file final : public sink_file {
         return ends_[0];
     }
 
-  private:
+  protected:
     int ends_[2] = {-1, -1};
 };
 
@@ -143,11 +143,9 @@ bool waits_on_standard_output(pid_t child) {
 // the child's writes that fit go in, and the next one waits, whole, since a
 // write of up to a page to a pipe is never split. The filling is taken off
 // what is read.
-class full_pipe final : public sink_file {
+class full_pipe final : public pipe_file {
   public:
     explicit full_pipe(std::size_t room) {
-        if (::pipe(ends_) != 0)
-            throw std::runtime_error("pipe failed");
         (void)fcntl(ends_[1], F_SETPIPE_SZ, 4096);
         const int capacity = fcntl(ends_[1], F_GETPIPE_SZ);
         if (capacity < 0 || static_cast<std::size_t>(capacity) < room)
@@ -156,14 +154,6 @@ class full_pipe final : public sink_file {
         filling_ = std::string(capacity_ - room, '#');
         if (write(ends_[1], filling_.data(), filling_.size()) != static_cast<ssize_t>(filling_.size()))
             throw std::runtime_error("the pipe could not be filled");
-    }
-    int open_in_child() override {
-        close(ends_[0]);
-        return above_standard(ends_[1]);
-    }
-    int reader() override {
-        close(ends_[1]);
-        return ends_[0];
     }
     // The pipe full, and the child in a write to it.
     void await_writer(pid_t child) override {
@@ -183,7 +173,6 @@ class full_pipe final : public sink_file {
     }
 
   private:
-    int ends_[2] = {-1, -1};
     std::size_t capacity_ = 0;
     std::string filling_;
 };
