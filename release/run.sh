@@ -35,14 +35,8 @@ install_group "the release tools"
 # The static programs' musl and compilers, of each processor that has a
 # musl toolchain file.
 musl_packages $(static_processors) | install_lines "the static programs' musl and compilers"
-# What debian/control asks for to build the package, as dpkg reads it:
-# dpkg-checkbuilddeps names what is missing, and fails exactly then. The
-# first of alternatives is taken; versions and profiles are left to apt.
-unmet_build_dependencies() {
-  { dpkg-checkbuilddeps 2>&1 || true; } | sed -n 's/^.*Unmet build dependencies: //p' |
-    sed 's/ ([^)]*)//g; s/ <[^>]*>//g; s/ | [^ ]*//g'
-}
-for package in $(unmet_build_dependencies); do
+# What debian/control asks for to build the package, and this system lacks.
+for package in $(unmet_build_dependencies debian/control); do
   echo "$package $package"
 done | install_lines "the package's build dependencies"
 # Whatever is still unmet stops the release here, named.

@@ -225,6 +225,7 @@ fi
 stage_done "source checks"
 
 stage "release"
+check bash tests/package/build_dependencies.sh build-dependencies-check
 # Into a build folder: the test command leaves dist/ alone. The release's
 # log is shown where it fails.
 bash release/run.sh build-dist >build-release.log 2>&1 || { cat build-release.log; false; }
