@@ -34,11 +34,11 @@ source scripts/processors.sh
 install_group "the release tools"
 # The static programs' musl and compilers, of each processor that has a
 # musl toolchain file.
-musl_packages $(static_processors) | install_lines "the static programs' musl and compilers"
+lines=$(musl_packages $(static_processors))
+install_lines "the static programs' musl and compilers" <<< "$lines"
 # What debian/control asks for to build the package, and this system lacks.
-for package in $(unmet_build_dependencies debian/control); do
-  echo "$package $package"
-done | install_lines "the package's build dependencies"
+lines=$(for package in $(unmet_build_dependencies debian/control); do echo "$package $package"; done)
+install_lines "the package's build dependencies" <<< "$lines"
 # Whatever is still unmet stops the release here, named.
 unmet=$(dpkg-checkbuilddeps 2>&1) || { echo "release: $unmet" >&2; exit 1; }
 

@@ -9,7 +9,9 @@
 # PROCESSOR-musl.cmake (musl's folder and the GNU triplet of the compiler).
 # Everything else about a processor is derived here: Debian's name for its
 # architecture (dpkg-architecture's, from the triplet) and the packages of
-# its compiler, C library and musl. Sourced.
+# its compiler, C library and musl. A processor that no qemu-user has (x32)
+# names none, and its programs run where the machine's kernel runs them.
+# Sourced.
 
 processors_folder=$(cd "$(dirname "${BASH_SOURCE[0]}")/../cmake" && pwd)
 
@@ -37,35 +39,23 @@ static_processors() {
 }
 
 # Debian's name for the architecture of a GNU triplet: arm64 for
-# aarch64-linux-gnu.
+# aarch64-linux-gnu. dpkg-architecture says why where it knows none.
 debian_architecture() {
-  dpkg-architecture -t "$1" -q DEB_HOST_ARCH 2>/dev/null
+  dpkg-architecture -t "$1" -q DEB_HOST_ARCH ||
+    { echo "processors: no Debian architecture for the GNU triplet $1" >&2; return 1; }
 }
 
-# The package that brings a toolchain file's compiler: the one it names
-# with QUABEL_COMPILER_PACKAGE, where Debian's is not named for its triplet
-# as a cross compiler is (g++-aarch64-linux-gnu).
-compiler_package() {
-  local named
-  named=$(toolchain_setting "$1" QUABEL_COMPILER_PACKAGE)
-  if [ -n "$named" ]; then
-    echo "$named"
-  else
-    local triplet
-    triplet=$(toolchain_setting "$1" QUABEL_TRIPLET)
-    echo "g++-${triplet//_/-}"
-  fi
-}
-
-# For the installer, lines of "tool package": the cross compilers of the
-# processors whose suites run under qemu-user, qemu-user and the sources of
-# GoogleTest, which their suites build.
+# For the installer, lines of "tool package": the cross compilers (Debian's
+# g++-TRIPLET, with its underscores as hyphens) of the processors whose
+# suites run under qemu-user, qemu-user and the sources of GoogleTest, which
+# their suites build.
 cross_packages() {
-  local processor triplet
+  local processor triplet qemu
   for processor in $(cross_processors); do
     triplet=$(toolchain_setting "$processor" QUABEL_TRIPLET)
-    echo "$triplet-g++ $(compiler_package "$processor")"
-    echo "$(toolchain_setting "$processor" QUABEL_QEMU_NAME) qemu-user"
+    echo "$triplet-g++ g++-${triplet//_/-}"
+    qemu=$(toolchain_setting "$processor" QUABEL_QEMU_NAME)
+    [ -z "$qemu" ] || echo "$qemu qemu-user"
   done
   echo "/usr/src/googletest/CMakeLists.txt googletest"
 }
@@ -73,10 +63,11 @@ cross_packages() {
 # The same for musl toolchain files, named without -musl: each one's musl,
 # of its processor's architecture, and its compiler.
 musl_packages() {
-  local processor triplet
+  local processor triplet architecture
   for processor in "$@"; do
     triplet=$(toolchain_setting "$processor-musl" QUABEL_TRIPLET)
-    echo "/usr/lib/$(toolchain_setting "$processor-musl" QUABEL_MUSL_TRIPLET)/libc.a musl-dev:$(debian_architecture "$triplet")"
-    echo "$triplet-g++ $(compiler_package "$processor-musl")"
+    architecture=$(debian_architecture "$triplet") || return 1
+    echo "/usr/lib/$(toolchain_setting "$processor-musl" QUABEL_MUSL_TRIPLET)/libc.a musl-dev:$architecture"
+    echo "$triplet-g++ g++-${triplet//_/-}"
   done
 }

@@ -29,11 +29,13 @@ install_group "the compilers and checkers"
 install_group "a second language"
 install_group "the oldest and newest compilers and checkers"
 install_group "the release tools"
-musl_packages $(static_processors) | install_lines "musl and the static programs' compilers"
+lines=$(musl_packages $(static_processors))
+install_lines "musl and the static programs' compilers" <<< "$lines"
 install_group "the release checks' tools"
 install_group "Debian's QA tools"
 install_group "MinGW-w64 and Wine"
-cross_packages | install_lines "the cross compilers and qemu-user"
+lines=$(cross_packages)
+install_lines "the cross compilers and qemu-user" <<< "$lines"
 
 # Everything installed, nothing built: a root made for a later run is ready.
 if [ "${1:-}" = --install-only ]; then
