@@ -3,9 +3,9 @@
 // SPDX-License-Identifier: MIT
 
 // A fault signal that another process sends is no fault of the program's:
-// sent with kill or sigqueue while the program waits on a full pipe, it ends
-// the process as the signal's default action says, with nothing on standard
-// error and exactly what had been written on standard output.
+// sent with kill, sigqueue or tgkill while the program waits on a full pipe,
+// it ends the process as the signal's default action says, with nothing on
+// standard error and exactly what had been written on standard output.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -22,42 +22,37 @@ struct sending {
     int signal;
     // cppcheck-suppress unusedStructMember ; the instantiated tests are named by it
     const char* name;
-    bool queued;
+    sending_call by;
 };
 
 class SentSignal : public testing::TestWithParam<sending> {};
 
-// Under qemu-user the emulator ends itself by the signal that ended its
-// program, and says so in a line of its own on standard error ("qemu:
-// uncaught target signal 11 (Segmentation fault) - core dumped"): that line
-// is the emulator's.
-std::string without_emulator_notice(const std::string& err) {
-    const std::size_t end = err.find('\n');
-    if (!under_emulator() || !err.starts_with("qemu: uncaught target signal ") || end == std::string::npos)
-        return err;
-    return err.substr(end + 1);
-}
-
 TEST_P(SentSignal, EndsTheProcessByItsDefaultAction) {
     if (!std::ifstream("/proc/self/syscall").good())
         GTEST_SKIP() << "no /proc/PID/syscall here, which shows that a program waits in a write";
+#if defined(__sh__)
+    // The handler gives the signal back to the system by sending it again,
+    // which Linux delivers as the handler returns; qemu-user 10 for SuperH
+    // loses it, and the program goes on.
+    if (under_emulator())
+        GTEST_SKIP() << "qemu-user for SuperH loses a signal that a handler sends its own process";
+#endif
     const sending& s = GetParam();
     // The program waits in the write of the first integer field, its line
     // unfinished: the writes before it fill the pipe's room.
     const std::size_t waiting = first_write("fwrite", true);
     const std::string written = first_writes(waiting - 1);
-    const run_result run =
-        run_program(QUABEL_EXE, {.out = sink::full_pipe,
-                                 .core_limit = 0,
-                                 .room = written.size(),
-                                 .send = sent_signal{.signal = s.signal, .queued = s.queued}});
+    const run_result run = run_program(QUABEL_EXE, {.out = sink::full_pipe,
+                                                    .core_limit = 0,
+                                                    .room = written.size(),
+                                                    .send = sent_signal{.signal = s.signal, .by = s.by}});
     EXPECT_EQ(run.out, written);
-    EXPECT_EQ(without_emulator_notice(run.err), "");
+    EXPECT_EQ(without_emulator_notices(run.err), "");
     EXPECT_EQ(run.signal, s.signal);
     EXPECT_EQ(run.exit_code, -1);
 }
 
-// Each fault signal, sent both ways.
+// Each fault signal, sent each way.
 std::vector<sending> every_sending() {
     const struct {
         int signal;
@@ -69,15 +64,26 @@ std::vector<sending> every_sending() {
     };
     std::vector<sending> all;
     for (const auto& f : fault_signals)
-        for (const bool queued : {false, true})
-            all.push_back({.signal = f.signal, .name = f.name, .queued = queued});
+        for (const sending_call by : {sending_call::kill, sending_call::sigqueue, sending_call::tgkill})
+            all.push_back({.signal = f.signal, .name = f.name, .by = by});
     return all;
+}
+
+const char* call_name(sending_call by) {
+    switch (by) {
+    case sending_call::kill:
+        return "kill";
+    case sending_call::sigqueue:
+        return "sigqueue";
+    case sending_call::tgkill:
+        return "tgkill";
+    }
+    return "";
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, SentSignal, testing::ValuesIn(every_sending()),
                          [](const testing::TestParamInfo<sending>& info) {
-                             return std::string(info.param.name) +
-                                    (info.param.queued ? "_by_sigqueue" : "_by_kill");
+                             return std::string(info.param.name) + "_by_" + call_name(info.param.by);
                          });
 
 }  // namespace

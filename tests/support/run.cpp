@@ -10,6 +10,7 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
@@ -26,6 +27,19 @@ extern char**
     environ;  // NOLINT(readability-redundant-declaration): unistd.h declares it only for _GNU_SOURCE
 
 namespace {
+
+// The program's process is its one thread's too.
+int send(pid_t child, const sent_signal& s) {
+    switch (s.by) {
+    case sending_call::kill:
+        return kill(child, s.signal);
+    case sending_call::sigqueue:
+        return sigqueue(child, s.signal, sigval{});
+    case sending_call::tgkill:
+        return static_cast<int>(syscall(SYS_tgkill, child, child, s.signal));
+    }
+    return -1;
+}
 
 std::string temp_path() {
     char name[] = "/tmp/quabel-test-XXXXXX";
@@ -48,7 +62,7 @@ int above_standard(int fd) {
 
 // In the child: a limit on its resources, soft and hard alike; one that
 // cannot be set ends it with 126.
-void limit(decltype(RLIMIT_AS) resource, const std::optional<unsigned long>& value) {
+void limit(decltype(RLIMIT_AS) resource, const std::optional<rlim_t>& value) {
     if (!value)
         return;
     const rlimit set{.rlim_cur = *value, .rlim_max = *value};
@@ -267,6 +281,20 @@ bool under_emulator() {
     return !std::string(QUABEL_EMULATOR).empty();
 }
 
+std::string without_emulator_notices(const std::string& err) {
+    if (!under_emulator())
+        return err;
+    // A line of its own, first.
+    const std::size_t end = err.find('\n');
+    if (err.starts_with("qemu: uncaught target signal ") && end != std::string::npos)
+        return err.substr(end + 1);
+    // Everything before the report, which begins with a line end.
+    const std::size_t report = err.rfind("\nraised ");
+    if (err.starts_with("qemu: EXCP_") && report != std::string::npos)
+        return err.substr(report);
+    return err;
+}
+
 std::string read_file(const std::string& path) {
     std::string text;
     if (FILE* f = std::fopen(path.c_str(), "rb")) {
@@ -291,8 +319,16 @@ run_result run_program(const std::string& path, const run_options& options) {
     const std::unique_ptr<sink_file> out = make_sink(options.out, options);
     const std::unique_ptr<sink_file> err = make_sink(options.err, options);
 
-    // Where the build has an emulator, it runs the program: its words come first.
+    // Where the build has an emulator, it runs the program: its words come
+    // first. qemu-user takes a program's limit on its stack (and only that)
+    // as set and sets nothing, so the limit that the child is to have is
+    // set by the system's prlimit, which then starts the emulator.
     std::vector<std::string> args;
+    if (under_emulator() && options.stack_limit)
+        args = {"prlimit",
+                "--stack=" + (*options.stack_limit == RLIM_INFINITY ? std::string("unlimited")
+                                                                    : std::to_string(*options.stack_limit)),
+                "--"};
     std::istringstream emulator(QUABEL_EMULATOR);
     for (std::string word; emulator >> word;)
         args.push_back(word);
@@ -332,7 +368,7 @@ run_result run_program(const std::string& path, const run_options& options) {
         limit(RLIMIT_AS, options.address_space_limit);
         limit(RLIMIT_STACK, options.stack_limit);
         limit(RLIMIT_CORE, options.core_limit);
-        execve(argv[0], argv.data(), envp.data());
+        execvpe(argv[0], argv.data(), envp.data());  // prlimit is found on the PATH
         _exit(127);
     }
     try {
@@ -346,9 +382,7 @@ run_result run_program(const std::string& path, const run_options& options) {
     int status = 0;
     bool ended = false;
     if (options.send) {
-        const int sent = options.send->queued ? sigqueue(child, options.send->signal, sigval{})
-                                              : kill(child, options.send->signal);
-        if (sent != 0)
+        if (send(child, *options.send) != 0)
             throw std::runtime_error("the signal could not be sent");
         // Nothing is read until the child has ended, for ten seconds at most:
         // a reader would make room for the write that the signal interrupted,

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 enum class sink {
     capture,              // a file, read back afterwards
     full_device,          // /dev/full: every write refused
@@ -21,10 +23,14 @@ enum class sink {
     full_pipe,            // a pipe with room for run_options::room bytes only, read once the program waits
 };
 
-// A signal that the runner sends the program, with kill or with sigqueue.
+// The call that sends a signal: kill, sigqueue, or tgkill to the process's
+// thread, as raise and pthread_kill send one.
+enum class sending_call { kill, sigqueue, tgkill };
+
+// A signal that the runner sends the program.
 struct sent_signal {
     int signal;
-    bool queued;  // sigqueue, not kill
+    sending_call by;
 };
 
 struct run_options {
@@ -37,14 +43,14 @@ struct run_options {
     std::string file;                  // the file of sink::file_end
     // A file-size limit in bytes (RLIMIT_FSIZE), with SIGXFSZ at its default
     // action, as a shell's `ulimit -f` leaves them.
-    std::optional<unsigned long> file_size_limit;
+    std::optional<rlim_t> file_size_limit;
     // A limit on the process's address space in bytes (RLIMIT_AS).
-    std::optional<unsigned long> address_space_limit;
+    std::optional<rlim_t> address_space_limit;
     // A limit on the size of its stack in bytes (RLIMIT_STACK), or
     // RLIM_INFINITY for none.
-    std::optional<unsigned long> stack_limit;
+    std::optional<rlim_t> stack_limit;
     // A limit on the size of a core file in bytes (RLIMIT_CORE).
-    std::optional<unsigned long> core_limit;
+    std::optional<rlim_t> core_limit;
     // The room of a sink::full_pipe: the program writes that many bytes, then
     // waits in its next write to standard output until the runner reads.
     std::size_t room = 0;
@@ -62,6 +68,14 @@ struct run_result {
 // Whether the build's programs run under an emulator (qemu-user), which
 // then stands between them and the processor.
 bool under_emulator();
+
+// What a program wrote on standard error, without what an emulator adds
+// there: qemu-user's line for a signal that ended its program ("qemu:
+// uncaught target signal 11 (Segmentation fault) - core dumped"), and the
+// register dump with which qemu-hppa 7.2 announces an illegal or a trap
+// instruction ("qemu: EXCP_ILL exception 0x8", then the registers and the
+// memory map), before the program's own report.
+std::string without_emulator_notices(const std::string& err);
 
 // Runs the program at path, through the build's emulator where it has one.
 // A program that cannot be executed at all ends with 127, as in a shell.
