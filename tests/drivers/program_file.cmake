@@ -7,7 +7,8 @@
 # optimised build must be hardened.
 # What to read and what to expect come from the settings that the build of
 # the program writes: PROGRAM, SEAM_FUNCTIONS ("fwrite|fputc|..."),
-# HARDENED, CF_PROTECTION, BRANCH_PROTECTION, OBJDUMP, FORTIFY_PROBE,
+# LIBRARY_ROOT (a cross C library's folder, empty for the system's), HARDENED,
+# STACK_PROTECTOR, CF_PROTECTION, BRANCH_PROTECTION, OBJDUMP, FORTIFY_PROBE,
 # FORTIFY_LEVEL (0 where the C library has no fortified functions),
 # STACK_CLASH (whether the compiler's stack-clash protection does anything
 # on this processor) and CLASH_PROBE.
@@ -39,10 +40,18 @@ string(REGEX MATCHALL "Shared library: \\[[^]]*\\]" needed "${dynamic}")
 # none at all.
 read_elf(segments --program-headers)
 string(REGEX MATCH "INTERP" interpreter "${segments}")
-if(segments MATCHES "Requesting program interpreter: [^]\n]*/([^]/\n]+)\\]")
-  list(REMOVE_ITEM needed "Shared library: [${CMAKE_MATCH_1}]")
+# The loader must be the C library's own: where the program asks for it,
+# under the C library's root (the system's, or a cross C library's folder,
+# as qemu-user finds it there: x32's /libx32/ld-linux-x32.so.2).
+if(segments MATCHES "Requesting program interpreter: ([^]\n]*/([^]/\n]+))\\]")
+  set(loader ${LIBRARY_ROOT}${CMAKE_MATCH_1})
+  list(REMOVE_ITEM needed "Shared library: [${CMAKE_MATCH_2}]")
+  if(NOT EXISTS ${loader})
+    set(faults "${faults}\n  the loader it asks for is not the C library's: no ${loader}")
+  endif()
 endif()
-if(interpreter AND NOT needed STREQUAL "Shared library: [libc.so.6]")
+# glibc's C library is libc.so.6, libc.so.6.1 on alpha.
+if(interpreter AND NOT needed MATCHES "^Shared library: \\[libc\\.so\\.6(\\.1)?\\]$")
   set(faults "${faults}\n  needed libraries are '${needed}', not the C library alone")
 elseif(NOT interpreter AND needed)
   set(faults "${faults}\n  a static program that needs libraries: '${needed}'")
@@ -84,17 +93,26 @@ if(HARDENED)
   require(relro "RELRO segment")
   require(now "immediate binding (full RELRO)")
   require(stack_rw "non-executable stack")
-  require(canary "stack protector in the code")
-  require(protector "-fstack-protector-strong")
+  # The stack protector where the compiler has it for this processor.
+  if(STACK_PROTECTOR)
+    require(canary "stack protector in the code")
+    require(protector "-fstack-protector-strong")
+  endif()
   # Stack-clash protection by its effect: the large frame built with the
   # program's options takes more instructions than the same frame built
   # without the protection, for it touches each page as it makes the frame.
   if(STACK_CLASH)
     string(REGEX MATCH "-fstack-clash-protection" clash "${switches}")
     require(clash "-fstack-clash-protection")
+    # A function's symbol names its code, or on 64-bit POWER's first ABI a
+    # descriptor of it, its code being under the name with a dot before it:
+    # both are read.
     foreach(variant protected unprotected)
-      execute_process(COMMAND ${OBJDUMP} --disassemble=clash_frame_${variant} ${CLASH_PROBE}
-        OUTPUT_VARIABLE code)
+      set(code "")
+      foreach(name clash_frame_${variant} .clash_frame_${variant})
+        execute_process(COMMAND ${OBJDUMP} --disassemble=${name} ${CLASH_PROBE} OUTPUT_VARIABLE named)
+        string(APPEND code "${named}")
+      endforeach()
       # A line of an instruction: its address, its bytes, its mnemonic.
       string(REGEX MATCHALL "\n +[0-9a-f]+:\t[^\t\n]*\t" instructions "${code}")
       list(LENGTH instructions ${variant})
@@ -138,5 +156,25 @@ endif()
 if(NOT needed)
   set(needed "no library")
 endif()
-message(STATUS "${PROGRAM}: needs ${needed}; no test hooks; hardened: ${HARDENED}; fortified: level ${FORTIFY_LEVEL}; "
-  "stack-clash protection: ${STACK_CLASH}")
+# What the program has of the hardening, and why it lacks what it lacks.
+set(hardening "not checked: an unoptimised, sanitized or unrecorded build")
+if(HARDENED)
+  set(hardening "position-independent, RELRO, immediate binding, a non-executable stack")
+  set(name_STACK_PROTECTOR "stack protector")
+  set(name_STACK_CLASH "stack-clash protection")
+  set(name_CF_PROTECTION "control-flow protection")
+  set(name_BRANCH_PROTECTION "branch protection")
+  foreach(kind STACK_PROTECTOR STACK_CLASH CF_PROTECTION BRANCH_PROTECTION)
+    if(${kind})
+      string(APPEND hardening ", ${name_${kind}}")
+    else()
+      string(APPEND hardening ", no ${name_${kind}} (the compiler has none for this processor)")
+    endif()
+  endforeach()
+  if(FORTIFY_LEVEL EQUAL 0)
+    string(APPEND hardening ", no fortification (the C library has none)")
+  else()
+    string(APPEND hardening ", fortification at level ${FORTIFY_LEVEL}")
+  endif()
+endif()
+message(STATUS "${PROGRAM}: needs ${needed}; no test hooks; hardening: ${hardening}")
