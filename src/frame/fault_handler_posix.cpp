@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
+#include <limits>
 
 #include <sys/resource.h>
 
@@ -20,39 +21,65 @@ namespace {
 alignas(16) char alternate_stack[64 * 1024];
 
 // How far beyond the stack's size limit a fault still belongs to the stack:
-// a frame may be written below its lowest page before anything touches that
-// page, and the system keeps a guard region of this order below a stack.
+// a frame may be written beyond its last page before anything touches that
+// page, and the system keeps a guard region of this order beyond a stack.
 constexpr std::uintptr_t stack_reach = std::uintptr_t{256} * 1024;
 
 // A stack with no size limit grows until it meets another mapping, which the
 // handler cannot know; its faults are judged as if it were limited to the
-// usual default, so that a wild pointer far below it is not called a stack
+// usual default, so that a wild pointer far beyond it is not called a stack
 // overflow.
 constexpr rlim_t assumed_stack_size = rlim_t{8} * 1024 * 1024;
 
-// An address near the top of the main stack, which is all the program ever
-// runs on: learned once, when the handler is installed.
-std::uintptr_t stack_top = 0;
+// The way the main stack grows, and an address near where it begins (it is
+// all the program ever runs on): learned once, when the handler is
+// installed. Addresses are judged along the way the stack grows: as they
+// are where it grows up (PA-RISC), with every bit flipped where it grows
+// down (elsewhere), so that the stack always grows toward larger ones.
+std::uintptr_t stack_flip = 0;
+std::uintptr_t stack_origin = 0;
+
+std::uintptr_t along_the_stack(const volatile void* address) {
+    return reinterpret_cast<std::uintptr_t>(address) ^ stack_flip;
+}
+
+// The processor says which way its stack grows: a function called from here
+// has its frame beyond its caller's. Kept a call of its own.
+[[gnu::noinline]] bool called_frame_lies_below(const volatile char* caller_local) {
+    const volatile char local = 0;
+    return reinterpret_cast<std::uintptr_t>(&local) < reinterpret_cast<std::uintptr_t>(caller_local);
+}
 
 // Whether a fault's address lies in the main stack or in the guard region
-// below it, where a stack that outgrows its size limit faults. The limit is
-// read when a fault is judged, as the system applies it when the stack
+// beyond it, where a stack that outgrows its size limit faults. The limit
+// is read when a fault is judged, as the system applies it when the stack
 // grows; a run without a fault never asks for it. The span never exceeds
-// the top, so that an address above the top, whose distance wraps round to
-// more than the top, is never taken for the stack's.
+// the room left in the address space beyond the origin, so that an address
+// on the other side of the origin, whose distance wraps round to more than
+// that room, is never taken for the stack's.
 bool in_stack_or_guard(const void* address) {
     rlimit limit{.rlim_cur = RLIM_INFINITY, .rlim_max = RLIM_INFINITY};
     (void)getrlimit(RLIMIT_STACK, &limit);
     const rlim_t size = limit.rlim_cur == RLIM_INFINITY ? assumed_stack_size : limit.rlim_cur;
-    const auto span =
-        static_cast<std::uintptr_t>(std::min<rlim_t>(size, stack_top - stack_reach)) + stack_reach;
-    return stack_top - reinterpret_cast<std::uintptr_t>(address) <= span;
+    const std::uintptr_t room = std::numeric_limits<std::uintptr_t>::max() - stack_origin;
+    const auto span = static_cast<std::uintptr_t>(std::min<rlim_t>(size, room - stack_reach)) + stack_reach;
+    return along_the_stack(address) - stack_origin <= span;
 }
+
+// Linux's code for a conditional trap (FPE_CONDTRAP), which musl's headers
+// leave out. Only PA-RISC has conditional traps, and its compilers emit one
+// alone: the division routines' check for a zero divisor.
+#ifdef FPE_CONDTRAP
+constexpr int conditional_trap = FPE_CONDTRAP;
+#else
+constexpr int conditional_trap = 15;
+#endif
 
 // An arithmetic fault, by the code the processor gave it.
 const fault& arithmetic_fault(int code) {
     switch (code) {
     case FPE_INTDIV:
+    case conditional_trap:
         return faults::divide_by_zero;
     case FPE_INTOVF:
         return faults::arithmetic_overflow;
@@ -122,7 +149,10 @@ extern "C" [[noreturn]] void __aeabi_ldiv0() {
 #endif
 
 void install_fault_handler() {
-    stack_top = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    const volatile char local = 0;
+    // All bits set where the stack grows down, none where it grows up.
+    stack_flip = std::uintptr_t{0} - std::uintptr_t{called_frame_lies_below(&local)};
+    stack_origin = along_the_stack(&local);
 
     stack_t alternate{};
     alternate.ss_sp = alternate_stack;

@@ -23,7 +23,8 @@ inline constexpr fault stack_overflow{.error = named_error::STORAGE_ERROR, .mess
 inline constexpr fault memory_access{.error = named_error::STORAGE_ERROR, .message = "memory access fault"};
 // POSIX: SIGBUS. Windows: EXCEPTION_IN_PAGE_ERROR.
 inline constexpr fault bus_error{.error = named_error::STORAGE_ERROR, .message = "bus error"};
-// POSIX: SIGFPE with FPE_INTDIV, and 32-bit Arm's division hooks.
+// POSIX: SIGFPE with FPE_INTDIV, or FPE_CONDTRAP (PA-RISC's division
+// routines), and 32-bit Arm's division hooks.
 // Windows: EXCEPTION_INT_DIVIDE_BY_ZERO.
 inline constexpr fault divide_by_zero{.error = named_error::CONSTRAINT_ERROR, .message = "divide by zero"};
 // POSIX: SIGFPE with FPE_INTOVF. Windows: EXCEPTION_INT_OVERFLOW.
