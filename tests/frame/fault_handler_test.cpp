@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <optional>
 #include <sstream>
 #include <string>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "../support/run.h"
 #include "expected_fault_reports_text.h"
@@ -75,11 +77,39 @@ struct fault {
     // Why the row cannot run here, or nothing; a row without it runs
     // everywhere.
     const char* (*cannot_run)() = nullptr;
-    // The limit on the probe's stack, where the row sets one; and the row's
-    // name, where the probe alone does not tell the rows apart.
-    std::optional<unsigned long> stack_limit = std::nullopt;
+    // The limit on the probe's stack, where the row sets one, and otherwise
+    // the usual; and the row's name, where the probe alone does not tell the
+    // rows apart.
+    std::optional<rlim_t> stack_limit = std::nullopt;
     const char* name = nullptr;
+    // A case whose report is right for this row too, where the system may
+    // give either.
+    const char* or_as = nullptr;
 };
+
+constexpr rlim_t mebibytes = rlim_t{1024} * 1024;
+
+// Whether the stack grows up, as on PA-RISC: a called function's frame lies
+// beyond its caller's.
+[[gnu::noinline]] bool frame_lies_above(const volatile char* caller_local) {
+    const volatile char local = 0;
+    return reinterpret_cast<std::uintptr_t>(&local) > reinterpret_cast<std::uintptr_t>(caller_local);
+}
+
+bool stack_grows_up() {
+    const volatile char local = 0;
+    return frame_lies_above(&local);
+}
+
+// The stack limit of a row that sets none: 8 MiB, the usual, whatever the
+// caller's own. qemu-user gives a stack that grows up at least 80 MiB,
+// whatever its limit, where the kernel applies the limit: there the rows
+// run with a limit beyond that.
+constexpr rlim_t beyond_an_emulators_upward_stack = 128 * mebibytes;
+
+rlim_t usual_stack_limit() {
+    return under_emulator() && stack_grows_up() ? beyond_an_emulators_upward_stack : 8 * mebibytes;
+}
 
 // The probe unmasks the invalid operation on x86-64 alone, and an emulator
 // does not raise the floating-point faults of the processor it emulates.
@@ -91,10 +121,11 @@ const char* needs_floating_point_traps() {
     return "the probe traps floating-point faults only on x86-64, run by the processor itself";
 }
 
-// No processor built here has an integer-overflow fault, so the probe sends
-// the signal with its code itself. An emulator may take a signal with a
-// processor's code for a fault of its own (qemu 8 and later do, and stop);
-// the handler's code is the same on every processor, and runs natively.
+// No processor built here has an integer-overflow fault, and only PA-RISC a
+// conditional trap, so the probe sends the signal with their codes itself.
+// An emulator may take a signal with a processor's code for a fault of its
+// own (qemu 8 and later do, and stop); the handler's code is the same on
+// every processor, and runs natively.
 const char* needs_the_signal_delivered_as_sent() {
     return under_emulator()
                ? "under an emulator, a processor's fault code in a signal sent by the program is the "
@@ -102,13 +133,41 @@ const char* needs_the_signal_delivered_as_sent() {
                : nullptr;
 }
 
+// qemu-user 7.2 stops on SPARC's division-by-zero and breakpoint traps
+// ("Unhandled trap", and a register dump); 10.0 delivers them as Linux does.
+const char* needs_sparc_traps_delivered() {
+#if defined(__sparc__)
+    if (under_emulator() && QUABEL_EMULATOR_VERSION < 10)
+        return "qemu-user before 10 stops on SPARC's division-by-zero and breakpoint traps";
+#endif
+    return nullptr;
+}
+
 const char* needs_a_trap_instruction() {
 #if defined(__s390x__)
     return "s390x has no trap instruction that a program can execute: its breakpoint is an illegal "
            "instruction, turned into a trap for a debugger alone";
-#else
-    return nullptr;
+#elif defined(__sh__)
+    // Linux takes SuperH's trapa #0x3c for a breakpoint, qemu-user for a
+    // system call.
+    if (under_emulator())
+        return "qemu-user takes SuperH's breakpoint trap for a system call";
 #endif
+    return needs_sparc_traps_delivered();
+}
+
+// SPARC's register windows are saved on the stack by the system, not by the
+// program's own stores. Calls that store nothing else overflow the stack
+// there: Linux then ends the program with a SIGSEGV that names no address
+// (SI_KERNEL), which the handler cannot place in the stack, and qemu-user
+// saves no window as Linux does (7.2 ends the program with SIGILL, 10 never
+// ends it).
+const char* needs_frames_stored_by_the_program() {
+#if defined(__sparc__)
+    if (under_emulator())
+        return "qemu-user does not save SPARC's register windows on the stack as Linux does";
+#endif
+    return nullptr;
 }
 
 // Under qemu-user the space below the guest's stack is the emulator's: it
@@ -131,35 +190,54 @@ const char* needs_the_kernels_code_for_an_illegal_instruction() {
     return nullptr;
 }
 
+// qemu-user on a host of 4 KiB pages maps no file beyond its end for a
+// processor whose pages are larger (alpha's and sparc64's 8 KiB): it refuses
+// the mapping of an empty file, and backs the pages beyond a file's end with
+// memory, which no bus error guards. The kernel itself does, and the probe
+// maps a page of the system's size.
+const char* needs_pages_of_the_hosts_size_under_an_emulator() {
+    return under_emulator() && sysconf(_SC_PAGESIZE) > 4096
+               ? "qemu-user maps no page beyond a file's end where the processor's pages are larger than "
+                 "the host's"
+               : nullptr;
+}
+
+#if defined(__sparc__)
+constexpr const char* calls_also_reported_as = "null";
+#else
+constexpr const char* calls_also_reported_as = nullptr;
+#endif
+
 class Faults : public testing::TestWithParam<fault> {};
 
 TEST_P(Faults, BecomeAReportedFailure) {
     const fault& f = GetParam();
     if (const char* reason = f.cannot_run != nullptr ? f.cannot_run() : nullptr)
         GTEST_SKIP() << reason;
-    const run_result run = run_program(
-        FAULT_PROBE_EXE, {.env = {std::string("QUABEL_PROBE=") + f.probe}, .stack_limit = f.stack_limit});
+    const run_result run =
+        run_program(FAULT_PROBE_EXE, {.env = {std::string("QUABEL_PROBE=") + f.probe},
+                                      .stack_limit = f.stack_limit.value_or(usual_stack_limit())});
     EXPECT_EQ(run.out, "partial\n");
-    EXPECT_EQ(without_sanitizer_notice(run.err), expected_report(f.probe));
+    const std::string err = without_sanitizer_notice(without_emulator_notices(run.err));
+    EXPECT_EQ(err, f.or_as != nullptr && err == expected_report(f.or_as) ? err : expected_report(f.probe));
     EXPECT_EQ(run.signal, 0);
     EXPECT_EQ(run.exit_code, 1);
 }
 
-constexpr unsigned long mebibytes = 1024UL * 1024;
-
 const fault faults[] = {
     {.probe = "integer_overflow", .cannot_run = needs_the_signal_delivered_as_sent},
+    {.probe = "conditional_trap", .cannot_run = needs_the_signal_delivered_as_sent},
     {.probe = "float", .cannot_run = needs_floating_point_traps},
     {.probe = "null"},
     // A stack without a size limit: a fault far below it is still no stack
     // overflow.
     {.probe = "null", .stack_limit = RLIM_INFINITY, .name = "null_with_unlimited_stack"},
     {.probe = "recurse"},
-    // The stack's own limit counts, not a usual size: this one is eight
+    // The stack's own limit counts, not a usual size: this one is sixteen
     // times the usual.
-    {.probe = "recurse", .stack_limit = 64 * mebibytes, .name = "recurse_on_a_64_MiB_stack"},
+    {.probe = "recurse", .stack_limit = 128 * mebibytes, .name = "recurse_on_a_128_MiB_stack"},
     // The fault comes below the stack pointer, where a call stores.
-    {.probe = "calls"},
+    {.probe = "calls", .cannot_run = needs_frames_stored_by_the_program, .or_as = calls_also_reported_as},
     // The fault comes inside a frame, far above the stack pointer.
     {.probe = "large_frames"},
     // The fault comes 64 KiB beyond the stack's size limit, where a frame
@@ -167,7 +245,7 @@ const fault faults[] = {
     {.probe = "beyond_stack_limit", .cannot_run = needs_a_page_placed_below_the_stack},
     // The fault comes 128 MiB from anything else: no stack overflow.
     {.probe = "far_from_stack"},
-    {.probe = "bus"},
+    {.probe = "bus", .cannot_run = needs_pages_of_the_hosts_size_under_an_emulator},
     {.probe = "illegal_instruction", .cannot_run = needs_the_kernels_code_for_an_illegal_instruction},
     {.probe = "trap_instruction", .cannot_run = needs_a_trap_instruction},
 };
@@ -178,19 +256,23 @@ INSTANTIATE_TEST_SUITE_P(Each, Faults, testing::ValuesIn(faults),
                                                                            : info.param.probe);
                          });
 
-// An integer division by zero traps on x86 and s390x, and the run-time
-// library's division finds it on 32-bit Arm, which has no divide
-// instruction. On MIPS, and on LoongArch where the build asks for it, the
-// compiler guards each division with a trap instruction whose code says
-// "divide by zero"; Linux delivers it as such (SIGFPE, FPE_INTDIV), but
-// qemu-user (7.2 and 10 alike) as a plain trap, SIGTRAP. aarch64, POWER and
-// RISC-V define no such trap: the quotient is some number, and the probe
-// goes on to end its line, with no fault.
+// An integer division by zero traps on x86, s390x, m68k and SPARC, and the
+// run-time library's division finds it on 32-bit Arm, which has no divide
+// instruction, and on alpha; on PA-RISC the division routines check the
+// divisor with a conditional trap. On MIPS, and on LoongArch where the build
+// asks for it, the compiler guards each division with a trap instruction
+// whose code says "divide by zero"; Linux delivers it as such (SIGFPE,
+// FPE_INTDIV), but qemu-user (7.2 and 10 alike) as a plain trap, SIGTRAP.
+// aarch64, POWER and RISC-V define no such trap, and SuperH's division
+// routines check nothing: the quotient is some number, and the probe goes on
+// to end its line, with no fault.
 TEST(FaultHandler, IntegerDivisionByZero) {
+    if (const char* reason = needs_sparc_traps_delivered())
+        GTEST_SKIP() << reason;
     const run_result run = run_program(FAULT_PROBE_EXE, {.env = {"QUABEL_PROBE=divide"}});
     EXPECT_EQ(run.out, "partial\n");
     EXPECT_EQ(run.signal, 0);
-#if defined(__aarch64__) || defined(__powerpc__) || defined(__riscv)
+#if defined(__aarch64__) || defined(__powerpc__) || defined(__riscv) || defined(__sh__)
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.exit_code, 0);
 #else
@@ -199,7 +281,7 @@ TEST(FaultHandler, IntegerDivisionByZero) {
     if (under_emulator())
         report = expected_report("trap_instruction");
 #endif
-    EXPECT_EQ(run.err, report);
+    EXPECT_EQ(without_emulator_notices(run.err), report);
     EXPECT_EQ(run.exit_code, 1);
 #endif
 }

@@ -79,6 +79,20 @@ void illegal_instruction() {
 #elif defined(__loongarch__)
     // All zeros, no instruction.
     asm volatile(".word 0");
+#elif defined(__alpha__)
+    // All zeros: PALcode function 0, halt, which a program may not call.
+    asm volatile(".long 0");
+#elif defined(__hppa__)
+    // Major opcode 7, which PA-RISC 1.1 and 2.0 leave undefined (all zeros
+    // would be a break instruction).
+    asm volatile(".word 0x1c000000");
+#elif defined(__m68k__)
+    asm volatile("illegal");
+#elif defined(__sparc__)
+    asm volatile("illtrap 0");
+#elif defined(__sh__)
+    // A reserved operation code.
+    asm volatile(".word 0xfffd");
 #else
 #error "an illegal instruction of this processor is needed"
 #endif
@@ -103,8 +117,21 @@ void trap_instruction() {
     asm volatile("teq $zero, $zero");
 #elif defined(__loongarch__)
     asm volatile("break 0");
-#else
+#elif defined(__alpha__)
+    asm volatile("call_pal 0x80");  // bpt, the breakpoint
+#elif defined(__hppa__)
+    asm volatile("break 0, 0");
+#elif defined(__m68k__)
+    asm volatile("trap #15");  // the breakpoint trap of Linux
+#elif defined(__sparc__)
+    asm volatile("ta 1");  // the breakpoint trap of Linux
+#elif defined(__sh__)
+    asm volatile("trapa #0x3c");  // the breakpoint trap of Linux
+#elif defined(__s390x__)
+    // No trap instruction of a program's: the compiler's is an illegal one.
     __builtin_trap();
+#else
+#error "a trap instruction of this processor is needed"
 #endif
 }
 
@@ -149,6 +176,13 @@ void fault_far_from_stack() {
     *(static_cast<volatile char*>(region) + (far_region_size / 2)) = 1;
 }
 
+// Whether the stack grows up (PA-RISC): a called function's frame lies
+// beyond its caller's.
+[[gnu::noinline]] bool frame_lies_above(const volatile char* caller_local) {
+    const volatile char local = 0;
+    return reinterpret_cast<std::uintptr_t>(&local) > reinterpret_cast<std::uintptr_t>(caller_local);
+}
+
 // A write 64 KiB beyond the stack's size limit, into the guard region, as a
 // frame larger than that would make: the page there is made inaccessible
 // first, so that the write faults whatever else the address space holds.
@@ -156,21 +190,36 @@ void fault_beyond_stack_limit() {
     rlimit limit{};
     if (getrlimit(RLIMIT_STACK, &limit) != 0)
         std::abort();
-    char* const beyond =
-        static_cast<char*>(__builtin_frame_address(0)) - limit.rlim_cur - (std::size_t{64} * 1024);
-    char* const page = beyond - (reinterpret_cast<std::uintptr_t>(beyond) % 4096);
-    if (mmap(page, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0) != page)
+    const volatile char local = 0;
+    const auto here = reinterpret_cast<std::uintptr_t>(&local);
+    const std::uintptr_t distance = limit.rlim_cur + (std::uintptr_t{64} * 1024);
+    const std::uintptr_t beyond = frame_lies_above(&local) ? here + distance : here - distance;
+    const auto page_size = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    auto* const page = reinterpret_cast<char*>(beyond - (beyond % page_size));
+    if (mmap(page, page_size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0) != page)
         std::abort();
-    *static_cast<volatile char*>(beyond) = 1;
+    *reinterpret_cast<volatile char*>(beyond) = 1;
 }
 
-// None of the processors built here raises an integer overflow: the probe
-// sends the signal with its code, as a processor that has it would.
-void integer_overflow() {
+// Sends the probe SIGFPE with a processor's code, as a processor that
+// raises it would.
+void arithmetic_signal(int code) {
     siginfo_t info{};
     info.si_signo = SIGFPE;
-    info.si_code = FPE_INTOVF;
+    info.si_code = code;
     (void)syscall(SYS_rt_tgsigqueueinfo, getpid(), gettid(), SIGFPE, &info);
+}
+
+// None of the processors built here raises an integer overflow.
+void integer_overflow() {
+    arithmetic_signal(FPE_INTOVF);
+}
+
+// Only PA-RISC raises a conditional trap, in its division routines: Linux's
+// code for it, which musl's headers leave out.
+void conditional_trap() {
+    constexpr int condition_trapped = 15;
+    arithmetic_signal(condition_trapped);
 }
 
 // A page of a file mapped beyond the file's end: touching it is a bus error.
@@ -180,7 +229,9 @@ void in_page_error() {
     if (fd < 0)
         std::abort();
     (void)unlink(name);
-    auto* page = static_cast<volatile char*>(mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
+    // A page of the system's size: 8 KiB on alpha and sparc64.
+    const auto size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    auto* page = static_cast<volatile char*>(mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
     if (page == MAP_FAILED)
         std::abort();
     page[0] = 1;
@@ -224,6 +275,8 @@ void quabel() {
         fault_far_from_stack();
     if (std::strcmp(probe, "beyond_stack_limit") == 0)
         fault_beyond_stack_limit();
+    if (std::strcmp(probe, "conditional_trap") == 0)
+        conditional_trap();
     // The line stays unfinished: it must already be on standard output.
     if (std::strcmp(probe, "killed") == 0)
         (void)kill(getpid(), SIGKILL);

@@ -1,0 +1,9 @@
+# SPDX-FileCopyrightText: The quabel authors
+#
+# SPDX-License-Identifier: MIT
+
+# 64-bit SPARC Linux (Debian's sparc64 port), its programs run under qemu-sparc64.
+set(CMAKE_SYSTEM_PROCESSOR sparc64)
+set(QUABEL_TRIPLET sparc64-linux-gnu)
+set(QUABEL_QEMU_NAME qemu-sparc64)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)
