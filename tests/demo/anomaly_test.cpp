@@ -18,6 +18,7 @@
 #include <fstream>
 
 #include "../support/check_locations.h"
+#include "../support/report_form.h"
 #include "../support/run.h"
 #include "expected_output.h"
 
@@ -29,11 +30,7 @@ run_result run_seamed(std::vector<std::string> env) {
     return run_program(QUABEL_SEAMED_EXE, {.env = std::move(env)});
 }
 
-std::string report(const std::string& name, const std::string& message) {
-    return "\nraised " + name + " : " + message + "\n";
-}
-
-const std::string heap_exhausted_report = report("STORAGE_ERROR", "heap exhausted");
+const std::string heap_exhausted_report = report_of("STORAGE_ERROR", "heap exhausted");
 
 // Each allocation refused in turn, until the run completes: standard output
 // holds what the normal run had written when it made that allocation, whole
@@ -106,16 +103,16 @@ TEST_P(RefusedWrite, LosesNothingReportsOnce) {
     if (!unfinished) {
         // Every line before is complete; the shut-down writes nothing.
         EXPECT_EQ(run.out, before);
-        EXPECT_EQ(run.err, report(device_error, location));
+        EXPECT_EQ(run.err, report_of(device_error, location));
     } else if (!r.persistent) {
         // The shut-down ends the unfinished line.
         EXPECT_EQ(run.out, before + "\n");
-        EXPECT_EQ(run.err, report(device_error, location));
+        EXPECT_EQ(run.err, report_of(device_error, location));
     } else {
         // The shut-down's line end is refused too, and its failure is the
         // only one reported.
         EXPECT_EQ(run.out, before);
-        EXPECT_EQ(run.err, report("PROGRAM_ERROR", line_end_location()));
+        EXPECT_EQ(run.err, report_of("PROGRAM_ERROR", line_end_location()));
     }
     EXPECT_EQ(run.exit_code, 1);
 }
@@ -152,8 +149,8 @@ run_result expected_cut(size_t n) {
         return {.out = expected_output, .err = "", .exit_code = 0};
     const bool on_line_boundary = n == 0 || expected_output[n - 1] == '\n';
     return {.out = expected_output.substr(0, n),
-            .err = on_line_boundary ? report(device_error, whole_write_location())
-                                    : report("PROGRAM_ERROR", line_end_location()),
+            .err = on_line_boundary ? report_of(device_error, whole_write_location())
+                                    : report_of("PROGRAM_ERROR", line_end_location()),
             .exit_code = 1};
 }
 

@@ -16,6 +16,7 @@
 # check. Skips where the machine allows no private mount.
 # Usage: windows_full_disk.sh wine quabel.exe expected_output.txt expected_writes.txt
 set -euo pipefail
+source "$(dirname "$0")/../support/report_form.sh"
 wine=$1
 program=$2
 expected=$3
@@ -56,7 +57,7 @@ text_mode_writes() {
 # A write that began a line is reported as refused; one that began mid-line
 # leaves the line unfinished, reported by the line-end check.
 cuts=$(text_mode_writes | while read -r at length where; do
-  name=DEVICE_ERROR
+  name=QUABEL.TEXT_FILES.DEVICE_ERROR
   [ "$where" = start ] || name=PROGRAM_ERROR
   echo "$at $name"
   echo "$((at + length - 1)) $name"
@@ -82,17 +83,16 @@ declare -A location=()
 faults=0
 while read -r n name; do
   read -r status size < "$work/ended.$n"
-  report=$(tr -d '\r' < "$work/err.$n"; echo .)
+  tr -d '\r' < "$work/err.$n" > "$work/report.$n"
   problem=""
   [ "$status" = 1 ] || problem+=" status $status;"
   [ "$size" = 4096 ] || problem+=" a file of $size bytes;"
   head -c "$n" "$work/expected" | cmp -s - "$work/out.$n" || problem+=" the file does not end with the first $n bytes;"
-  if [[ "$report" =~ ^$'\n'raised\ (QUABEL\.TEXT_FILES\.)?$name\ :\ (text_file\.cpp:[0-9]+)$'\n'\.$ ]]; then
-    at=${BASH_REMATCH[2]}
+  if at=$(report_location "$name" "$work/report.$n"); then
     [ -n "${location[$name]:-}" ] || location[$name]=$at
     [ "${location[$name]}" = "$at" ] || problem+=" $name at $at, not ${location[$name]};"
   else
-    problem+=" the report is [${report%.}];"
+    problem+=" the report is [$(cat "$work/report.$n")];"
   fi
   if [ -n "$problem" ]; then
     echo "cut at $n:$problem"

@@ -6,7 +6,7 @@
 # platform's text mode: every line end as carriage return and line feed.
 # Usage: cmake -DEMULATOR=wine -DPROGRAM=quabel.exe -DCASE=normal|full|<probe>
 #              -DEXPECTED=expected_output.txt -DFAULT_REPORTS=expected_fault_reports.txt
-#              -DWORK=dir -P windows_run.cmake
+#              -DREPORT_FORM=report_form.txt -DWORK=dir -P windows_run.cmake
 # The other cases run the fault probe, which faults as its case says; the
 # float case traps a processor's floating-point fault, the bus case raises
 # an in-page error itself, and debug_output raises the exception that
@@ -22,8 +22,19 @@ set(err ${WORK}/${CASE}.err)
 if(CASE STREQUAL "full")
   set(out /dev/full)
 endif()
+# The form of a report, in the platform's text mode (every line end a
+# carriage return and a line feed), and of a location.
+file(STRINGS ${REPORT_FORM} form_lines REGEX "^[^#]")
+list(GET form_lines 0 report_form)
+list(GET form_lines 1 location_form)
+string(REPLACE "\\n" "\r\n" report_form "${report_form}")
+function(report_of variable name message)
+  string(REPLACE "NAME" "${name}" report "${report_form}")
+  string(REPLACE "MESSAGE" "${message}" report "${report}")
+  set(${variable} "${report}" PARENT_SCOPE)
+endfunction()
 # The probe's report, from the fixture's lines "NAME : message <= case
-# case ..." ("none": no report), in the platform's text mode.
+# case ..." ("none": no report).
 file(STRINGS ${FAULT_REPORTS} fault_lines REGEX " <= ")
 foreach(line IN LISTS fault_lines)
   string(REGEX MATCH "^(.*) <= (.*)$" line "${line}")
@@ -33,8 +44,8 @@ foreach(line IN LISTS fault_lines)
   if(at GREATER -1)
     set(ENV{QUABEL_PROBE} ${CASE})
     set(fault_report "")
-    if(NOT report STREQUAL "none")
-      set(fault_report "\r\nraised ${report}\r\n")
+    if(report MATCHES "^(.*) : (.*)$")
+      report_of(fault_report "${CMAKE_MATCH_1}" "${CMAKE_MATCH_2}")
     endif()
   endif()
 endforeach()
@@ -80,10 +91,13 @@ if(CASE STREQUAL "normal")
   expect_bytes("standard error" ${err} "")
   expect("exit status" "${status}" "0")
 elseif(CASE STREQUAL "full")
-  # "\r\nraised QUABEL.TEXT_FILES.DEVICE_ERROR : text_file.cpp:" digits "\r\n"
+  # The report of the refused write, its location's line in digits.
   file(READ ${err} got HEX)
-  string(HEX "\r\nraised QUABEL.TEXT_FILES.DEVICE_ERROR : text_file.cpp:" head)
-  if(NOT got MATCHES "^${head}(3[0-9])+0d0a$")
+  report_of(report QUABEL.TEXT_FILES.DEVICE_ERROR "${location_form}")
+  string(REGEX MATCH "^(.*)LINE(.*)$" report "${report}")
+  string(HEX "${CMAKE_MATCH_1}" head)
+  string(HEX "${CMAKE_MATCH_2}" tail)
+  if(NOT got MATCHES "^${head}(3[0-9])+${tail}$")
     message(FATAL_ERROR "full: standard error is ${got}")
   endif()
   expect("exit status" "${status}" "1")

@@ -16,6 +16,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "../support/report_form.h"
 #include "../support/run.h"
 #include "expected_fault_reports_text.h"
 
@@ -64,8 +65,10 @@ std::string expected_report(const std::string& probe) {
         std::istringstream cases(line.substr(arrow + 4));
         for (std::string name; cases >> name;)
             if (name == probe) {
+                // "NAME : message", as it follows "raised ".
                 const std::string report = line.substr(0, arrow);
-                return report == "none" ? "" : "\nraised " + report + "\n";
+                const std::size_t colon = report.find(" : ");
+                return report == "none" ? "" : report_of(report.substr(0, colon), report.substr(colon + 3));
             }
     }
     ADD_FAILURE() << "no case " << probe << " in the fixture of fault reports";

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 #include "../support/failure_double.h"
-#include "../support/location_form.h"
+#include "../support/report_form.h"
 #include "../support/temp_stream.h"
 #include "frame/text_file.h"
 
@@ -112,8 +112,7 @@ TEST(TextFile, RefusedWriteRaisesAndLeavesTheColumn) {
             continue;
         }
         EXPECT_EQ(failure->error, op.error);
-        EXPECT_TRUE(failure->message.starts_with("text_file.cpp:") && is_location(failure->message))
-            << failure->message;
+        EXPECT_TRUE(is_location(failure->message)) << failure->message;
         EXPECT_EQ(file.col, 5u);
         std::string& location = op.line_end_check ? line_end_location : whole_write_location;
         if (location.empty())

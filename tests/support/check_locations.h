@@ -12,7 +12,7 @@
 #include <string>
 
 #include "../demo/expected_output.h"
-#include "location_form.h"
+#include "report_form.h"
 #include "run.h"
 
 // The message of a report, from "\nraised NAME : message\n".

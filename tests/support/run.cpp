@@ -5,6 +5,8 @@
 // Child processes for the tests: fork, standard files, exec, wait.
 #include "run.h"
 
+#include "report_form_text.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -288,8 +290,8 @@ std::string without_emulator_notices(const std::string& err) {
     const std::size_t end = err.find('\n');
     if (err.starts_with("qemu: uncaught target signal ") && end != std::string::npos)
         return err.substr(end + 1);
-    // Everything before the report, which begins with a line end.
-    const std::size_t report = err.rfind("\nraised ");
+    // Everything before the report.
+    const std::size_t report = err.rfind(report_form.substr(0, report_form.find("NAME")));
     if (err.starts_with("qemu: EXCP_") && report != std::string::npos)
         return err.substr(report);
     return err;

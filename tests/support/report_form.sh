@@ -1,0 +1,33 @@
+# SPDX-FileCopyrightText: The quabel authors
+#
+# SPDX-License-Identifier: MIT
+
+# The form of the program's reports, as report_form.txt beside this file
+# gives it, for the scripts that check a report. Sourced.
+
+report_form_lines=$(grep -v '^#' "$(dirname "${BASH_SOURCE[0]}")/report_form.txt")
+report_form=${report_form_lines%%$'\n'*}
+report_form=${report_form//\\n/$'\n'}
+location_form=${report_form_lines#*$'\n'}
+
+# The report of NAME with MESSAGE, as the program writes it on Linux.
+report_of() {
+  local report=${report_form/NAME/$1}
+  printf '%s' "${report/MESSAGE/$2}"
+}
+
+# Where FILE holds exactly one report of NAME whose message is a location
+# (text_file.cpp:30), prints the location; fails otherwise.
+report_location() {
+  local text head tail location file=${location_form%%LINE*}
+  text=$(cat "$2"; echo .)
+  text=${text%.}
+  head=$(report_of "$1" MESSAGE)
+  head=${head%%MESSAGE*}
+  tail=${report_form#*MESSAGE}
+  [[ "$text" == "$head"*"$tail" ]] || return 1
+  location=${text#"$head"}
+  location=${location%"$tail"}
+  [[ "$location" == "$file"* && "${location#"$file"}" =~ ^[0-9]+$ ]] || return 1
+  echo "$location"
+}
