@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/seam_log.h"
 #include "expected_output_text.h"
 
 struct expected_write {
@@ -30,21 +31,30 @@ inline const std::vector<expected_write> expected_writes = [] {
     return writes;
 }();
 
-// Text with each line end shown as \n, as the call log and the tests show it.
+// Text as the seam's log shows it: a line end as \n, a carriage return as
+// \r.
 inline std::string escaped(const std::string& text) {
     std::string shown;
-    for (const char c : text)
-        shown += c == '\n' ? std::string("\\n") : std::string(1, c);
+    for (const char& c : text)
+        shown += seam_log::shown(c);
     return shown;
 }
 
-// The line that the seam logs for a write to standard output, with its
-// outcome: "fwrite stdout 1 11 [         37] ok", "fputc stdout [\\n] refused".
-inline std::string logged_write(const expected_write& w, const std::string& outcome) {
-    const std::string shown = "[" + escaped(w.bytes) + "] " + outcome;
-    if (std::string(w.function) == "fputc")
-        return "fputc stdout " + shown;
-    return "fwrite stdout 1 " + std::to_string(w.bytes.size()) + " " + shown;
+// The line that the seam logs for a write of bytes to a standard stream:
+// "fwrite stdout 1 11 [         37] ok", "fputc stdout [\\n] refused".
+inline std::string logged_write(const char* function, const char* stream, const std::string& bytes,
+                                bool refused) {
+    const bool fputc = std::string(function) == "fputc";
+    char head[96];
+    char tail[64];
+    (void)seam_log::write_head(head, sizeof head, fputc, stream, 1, bytes.size());
+    (void)seam_log::write_tail(tail, sizeof tail, refused, 0);
+    return head + escaped(bytes) + tail;
+}
+
+// The line of an expected write to standard output.
+inline std::string logged_write(const expected_write& w, bool refused) {
+    return logged_write(w.function, "stdout", w.bytes, refused);
 }
 
 // The lines of a normal run's writes to standard output, as the seam logs them.
@@ -52,7 +62,7 @@ inline std::vector<std::string> logged_writes() {
     std::vector<std::string> lines;
     lines.reserve(expected_writes.size());
     for (const expected_write& w : expected_writes)
-        lines.push_back(logged_write(w, "ok"));
+        lines.push_back(logged_write(w, false));
     return lines;
 }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "../support/check_locations.h"
+#include "../support/report_form.h"
 #include "../support/run.h"
 
 namespace {
@@ -85,14 +86,13 @@ TEST(Report, OfARefusalGoesOutCharacterByCharacterAfterTheShutDown) {
         {"fwrite", "fputc"});
     std::vector<std::string> expected;
     for (std::size_t i = 0; i + 1 < refused; ++i)
-        expected.push_back(logged_write(expected_writes[i], "ok"));
-    expected.push_back(logged_write(expected_writes[refused - 1], "refused"));
-    expected.emplace_back("fputc stdout [\\n] ok");
+        expected.push_back(logged_write(expected_writes[i], false));
+    expected.push_back(logged_write(expected_writes[refused - 1], true));
+    expected.push_back(logged_write("fputc", "stdout", "\n", false));
     for (const char c : run.err)
-        expected.push_back(
-            std::string("fputc stderr [").append(c == '\n' ? "\\n" : std::string(1, c)).append("] ok"));
+        expected.push_back(logged_write("fputc", "stderr", std::string(1, c), false));
     EXPECT_EQ(calls, expected);
-    EXPECT_EQ(run.err, "\nraised QUABEL.TEXT_FILES.DEVICE_ERROR : " + whole_write_location() + "\n");
+    EXPECT_EQ(run.err, report_of("QUABEL.TEXT_FILES.DEVICE_ERROR", whole_write_location()));
 }
 
 }  // namespace

@@ -13,22 +13,25 @@
 #include <set>
 
 #include "../demo/expected_output.h"
+#include "../support/report_form.h"
 #include "../support/run.h"
 
 namespace {
 
-// The report that a refused start-up call of each kind ends the run with: a
-// kind is the call's function and the last word of what it sets, as the
-// seam logs it ("sigaction 13 ignore refused" is of the kind "sigaction
-// ignore").
+// The message that a refused start-up call of each kind ends the run with,
+// in a report of PROGRAM_ERROR: a kind is the call's function and the last
+// word of what it sets, as the seam logs it ("sigaction 13 ignore refused"
+// is of the kind "sigaction ignore", "setvbuf stdout refused" of the kind
+// "setvbuf stdout").
 const struct {
     const char* kind;
-    const char* report;
-} start_up_reports[] = {
-    {.kind = "setvbuf unbuffered", .report = "PROGRAM_ERROR : standard streams cannot be unbuffered"},
-    {.kind = "sigaltstack set", .report = "PROGRAM_ERROR : fault handler stack refused"},
-    {.kind = "sigaction handler", .report = "PROGRAM_ERROR : fault handler refused"},
-    {.kind = "sigaction ignore", .report = "PROGRAM_ERROR : write signals cannot be ignored"},
+    const char* message;
+} start_up_failures[] = {
+    {.kind = "setvbuf stdout", .message = "standard streams cannot be unbuffered"},
+    {.kind = "setvbuf stderr", .message = "standard streams cannot be unbuffered"},
+    {.kind = "sigaltstack set", .message = "fault handler stack refused"},
+    {.kind = "sigaction handler", .message = "fault handler refused"},
+    {.kind = "sigaction ignore", .message = "write signals cannot be ignored"},
 };
 
 std::string kind_of(const std::string& call) {
@@ -36,10 +39,10 @@ std::string kind_of(const std::string& call) {
     return call.substr(0, call.find(' ')) + detail.substr(detail.rfind(' '));
 }
 
-std::string report_of(const std::string& kind) {
-    for (const auto& row : start_up_reports)
+std::string report_for(const std::string& kind) {
+    for (const auto& row : start_up_failures)
         if (kind == row.kind)
-            return std::string("\nraised ") + row.report + "\n";
+            return report_of("PROGRAM_ERROR", row.message);
     ADD_FAILURE() << "no report for a refused call of the kind " << kind;
     return "";
 }
@@ -61,11 +64,11 @@ TEST(StartUpRefused, EachCallInTurnUntilTheRunCompletes) {
         SCOPED_TRACE("start-up call " + std::to_string(n) + ": " + *refused);
         refused_kinds.insert(kind_of(*refused));
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, report_of(kind_of(*refused)));
+        EXPECT_EQ(run.err, report_for(kind_of(*refused)));
         EXPECT_EQ(run.exit_code, 1);
         ASSERT_LT(n, 100) << "the start-up never ends";
     }
-    for (const auto& row : start_up_reports)
+    for (const auto& row : start_up_failures)
         EXPECT_TRUE(refused_kinds.contains(row.kind))
             << "no start-up call of the kind " << row.kind << " was refused";
 }

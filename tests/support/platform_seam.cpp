@@ -22,6 +22,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+
+#include "seam_log.h"
 
 // The names are the linker's: --wrap=f sends calls of f to __wrap_f, and
 // __real_f reaches the original.
@@ -82,21 +85,19 @@ bool refuse(const std::FILE* stream) {
     return chosen > 0 && (n == chosen || (the_plan().persist && n > chosen));
 }
 
-const char* stream_name(const std::FILE* stream) {
-    if (stream == stdout)
-        return "stdout";
-    return stream == stderr ? "stderr" : "other";
-}
-
 void emit(const char* text, std::size_t length) {
     if (the_plan().log >= 0)
         (void)!write(the_plan().log, text, length);
 }
 
-// One log line: "fwrite stdout 1 11 [         37] ok", bytes escaped; a
-// refused call ends "] refused", or "] took k, refused" where part was taken.
-void log_call(const char* function, const std::FILE* stream, const char* data, std::size_t size,
-              std::size_t count, bool refused, std::size_t taken) {
+void emit_line(const char* line, int length) {
+    emit(line, static_cast<std::size_t>(length));
+    emit("\n", 1);
+}
+
+// One write's line, its characters shown as the log shows them.
+void log_call(bool fputc, const std::FILE* stream, const char* data, std::size_t size, std::size_t count,
+              bool refused, std::size_t taken) {
     if (the_plan().log < 0)
         return;
 #ifdef QUABEL_COVERAGE
@@ -104,25 +105,14 @@ void log_call(const char* function, const std::FILE* stream, const char* data, s
     if (stream != stdout && stream != stderr)
         return;
 #endif
-    char head[96];
-    const char* name = stream_name(stream);
-    int n = std::strcmp(function, "fputc") == 0
-                ? std::snprintf(head, sizeof head, "fputc %s [", name)
-                : std::snprintf(head, sizeof head, "fwrite %s %zu %zu [", name, size, count);
-    emit(head, static_cast<std::size_t>(n));
+    char part[96];
+    emit(part, static_cast<std::size_t>(seam_log::write_head(part, sizeof part, fputc,
+                                                             seam_log::stream_name(stream), size, count)));
     for (std::size_t i = 0; i < size * count; ++i) {
-        if (data[i] == '\n')
-            emit("\\n", 2);
-        else if (data[i] == '\r')
-            emit("\\r", 2);
-        else
-            emit(data + i, 1);
+        const std::string_view shown = seam_log::shown(data[i]);
+        emit(shown.data(), shown.size());
     }
-    if (refused && taken > 0)
-        emit(head,
-             static_cast<std::size_t>(std::snprintf(head, sizeof head, "] took %zu, refused\n", taken)));
-    else
-        emit(refused ? "] refused\n" : "] ok\n", refused ? 10 : 5);
+    emit_line(part, seam_log::write_tail(part, sizeof part, refused, taken));
 }
 
 }  // namespace
@@ -131,34 +121,31 @@ extern "C" std::size_t __wrap_fwrite(const void* data, std::size_t size, std::si
                                      std::FILE* stream) {
     const bool refused = refuse(stream);
     if (!refused) {
-        log_call("fwrite", stream, static_cast<const char*>(data), size, count, false, 0);
+        log_call(false, stream, static_cast<const char*>(data), size, count, false, 0);
         return __real_fwrite(data, size, count, stream);
     }
     // The first part of the elements goes through; the rest is refused.
     const std::size_t part = the_plan().take < count ? the_plan().take : count;
     const std::size_t taken = part > 0 ? __real_fwrite(data, size, part, stream) : 0;
-    log_call("fwrite", stream, static_cast<const char*>(data), size, count, true, taken * size);
+    log_call(false, stream, static_cast<const char*>(data), size, count, true, taken * size);
     return taken;
 }
 
 extern "C" int __wrap_fputc(int c, std::FILE* stream) {
     const bool refused = refuse(stream);
     const char ch = static_cast<char>(c);
-    log_call("fputc", stream, &ch, 1, 1, refused, 0);
+    log_call(true, stream, &ch, 1, 1, refused, 0);
     return refused ? EOF : __real_fputc(c, stream);
 }
 
 namespace {
 
-// A line of the log for a call that writes nothing: "malloc 16 ok",
-// "sigaction 13 ignore refused".
+// A line of the log for a call that writes nothing.
 void log_line(const char* function, const char* detail, bool refused) {
     if (the_plan().log < 0)
         return;
     char line[96];
-    const int n =
-        std::snprintf(line, sizeof line, "%s %s %s\n", function, detail, refused ? "refused" : "ok");
-    emit(line, static_cast<std::size_t>(n));
+    emit_line(line, seam_log::call_line(line, sizeof line, function, detail, refused));
 }
 
 }  // namespace
@@ -186,26 +173,25 @@ bool refuse_setup(const char* function, const char* detail) {
     return refused;
 }
 
+// What the program's sigaction sets: its handler, or that the signal is
+// ignored.
 const char* what_is_set(const struct sigaction* action) {
-    if (action == nullptr)
-        return "nothing";
-    if ((action->sa_flags & SA_SIGINFO) != 0)
-        return "handler";
-    return action->sa_handler == SIG_IGN ? "ignore" : "default";
+    return action->sa_handler == SIG_IGN ? "ignore" : "handler";
 }
 
 }  // namespace
 
+// The program makes standard output and standard error unbuffered; that
+// they are is tested by what they hand on.
 extern "C" int __wrap_setvbuf(std::FILE* stream, char* buffer, int mode, std::size_t size) {
-    char detail[32];
-    (void)std::snprintf(detail, sizeof detail, "%s %s", stream_name(stream),
-                        mode == _IONBF ? "unbuffered" : "buffered");
-    return refuse_setup("setvbuf", detail) ? -1 : __real_setvbuf(stream, buffer, mode, size);
+    return refuse_setup("setvbuf", seam_log::stream_name(stream))
+               ? -1
+               : __real_setvbuf(stream, buffer, mode, size);
 }
 
+// The program sets its alternate stack, and asks nothing.
 extern "C" int __wrap_sigaltstack(const stack_t* stack, stack_t* old) {
-    return refuse_setup("sigaltstack", stack != nullptr ? "set" : "asked") ? -1
-                                                                           : __real_sigaltstack(stack, old);
+    return refuse_setup("sigaltstack", "set") ? -1 : __real_sigaltstack(stack, old);
 }
 
 extern "C" int __wrap_sigaction(int signal, const struct sigaction* action, struct sigaction* old) {
