@@ -29,7 +29,9 @@ work=$(realpath "$work")
 testbed=$work/testbed
 trap '$sudo rm -rf --one-file-system "$testbed"' EXIT
 jobs=$(nproc 2>/dev/null || echo 2)
-mirror=${QUABEL_DEBIAN_MIRROR:-http://deb.debian.org/debian}
+# The archive that this system's apt uses, or mmdebstrap's and piuparts'
+# own default where it names none.
+mirror=$(packages_mirror)
 release=$(. /etc/os-release && echo "$VERSION_CODENAME")
 dsc=$(ls "$dist"/quabel_*.dsc)
 deb=$(ls "$dist"/quabel_*_"$(dpkg --print-architecture)".deb)
@@ -85,10 +87,12 @@ if [ "$(uname -m)" != aarch64 ] && [[ "$(hardening-check --help 2>&1)" == *--nob
 fi
 hardening=$(hardening-check "${hardening_options[@]}" "$work/deb/usr/bin/quabel") ||
   { echo "$hardening"; exit 1; }
-echo "debian: hardening-check ${hardening_options[*]}:" $(sed -n 's/^ \([^:]*\): \([a-z]*\).*/\1: \2;/p' <<< "$hardening")
+verdicts=$(sed -n 's/^ \([^:]*\): \([a-z]*\).*/\1: \2;/p' <<< "$hardening" | tr '\n' ' ')
+echo "debian: hardening-check ${hardening_options[*]}: ${verdicts% }"
 
 # A fresh root of this system's release, for autopkgtest and piuparts.
-$sudo mmdebstrap --quiet --variant=minbase "$release" "$work/base.tar.gz" "$mirror"
+# shellcheck disable=SC2086
+$sudo mmdebstrap --quiet --variant=minbase "$release" "$work/base.tar.gz" $mirror
 shown "a fresh $release root made with mmdebstrap"
 
 # autopkgtest's chroot runner, in an unpacked copy of the root: the host is
@@ -107,7 +111,8 @@ run_autopkgtest() {
   return "$status"
 }
 run_autopkgtest autopkgtest.log "$deb" || { cat "$work/autopkgtest.log"; exit 1; }
-grep -x 'installed-program *PASS' "$work/autopkgtest.log" >/dev/null
+grep -qx 'installed-program *PASS' "$work/autopkgtest.log" ||
+  { cat "$work/autopkgtest.log"; echo "autopkgtest: installed-program did not pass"; exit 1; }
 shown "autopkgtest passes in a fresh $release root"
 
 # The same package but for one byte of the program's text: the first
@@ -116,7 +121,7 @@ shown "autopkgtest passes in a fresh $release root"
 dpkg-deb -R "$deb" "$work/broken"
 program=$work/broken/usr/bin/quabel
 text=$(head -c 24 "$expected")
-offset=$(grep -obUaF -- "$text" "$program" | head -n 1 | cut -d: -f1)
+offset=$(grep -obUaF -m 1 -- "$text" "$program" | head -n 1 | cut -d: -f1 || true)
 [ -n "$offset" ] || { echo "the program does not hold [$text]"; exit 1; }
 printf '%s' "${text:0:1}" | tr 'A-Za-z' 'a-zA-Z' | dd of="$program" bs=1 seek="$offset" conv=notrunc status=none
 dpkg-deb --root-owner-group -b "$work/broken" "$work/quabel_broken.deb" >/dev/null
@@ -130,6 +135,8 @@ fi
 shown "autopkgtest fails a package whose program writes one wrong byte"
 
 # No earlier version is in the archive, so there is no upgrade to test.
-$sudo piuparts --basetgz="$work/base.tar.gz" --distribution="$release" --mirror="$mirror" --no-upgrade-test \
+piuparts_mirror=()
+[ -z "$mirror" ] || piuparts_mirror=(--mirror="$mirror")
+$sudo piuparts --basetgz="$work/base.tar.gz" --distribution="$release" "${piuparts_mirror[@]}" --no-upgrade-test \
   "$deb" >"$work/piuparts.log" 2>&1 || { cat "$work/piuparts.log"; exit 1; }
 shown "piuparts installs, removes and purges the package in a fresh $release root"

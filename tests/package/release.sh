@@ -16,11 +16,12 @@
 # Installs the package for real, and removes it again, only in CI.
 # Usage: release.sh dist-dir expected-output-file work-dir
 set -euo pipefail
-shopt -s extglob
 # Tools' words are read as they print them in the C locale.
 export LC_ALL=C
 unset LANGUAGE
+source "$(dirname "$0")/../../scripts/packages.sh"
 source "$(dirname "$0")/../../scripts/processors.sh"
+source "$(dirname "$0")/../support/report_form.sh"
 dist=$(realpath "$1")
 expected=$(realpath "$2")
 work=$3
@@ -33,13 +34,16 @@ echo "release: SHA256SUMS verified"
 
 deb=$(ls "$dist"/quabel_*_amd64.deb)
 dpkg-deb --extract "$deb" "$work/deb"
-"$work/deb/usr/bin/quabel" | cmp - "$expected"
+"$work/deb/usr/bin/quabel" >"$work/deb.out"
+cmp "$work/deb.out" "$expected" || { echo "release: the packaged program does not write the expected bytes"; exit 1; }
 apt-get install --simulate --quiet=2 "$deb" >/dev/null
 echo "release: the packaged program writes the expected bytes; apt resolves its dependencies"
 if [ "${CI:-}" = true ] && [ "$(id -u)" -eq 0 ] && ! dpkg -s quabel >/dev/null 2>&1; then
   trap 'DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq quabel >/dev/null 2>&1 || true' EXIT
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null 2>&1
-  /usr/bin/quabel | cmp - "$expected"
+  /usr/bin/quabel >"$work/installed.out"
+  cmp "$work/installed.out" "$expected" ||
+    { echo "release: the program installed with apt-get does not write the expected bytes"; exit 1; }
   echo "release: installed with apt-get in CI, /usr/bin/quabel ran as expected"
 fi
 
@@ -55,8 +59,7 @@ check_cut() {
   prlimit --fsize="$n" env -i "$@" 2>&1 >"$work/cut.out" | cat > "$work/cut.err" && status=0 ||
     status=${PIPESTATUS[0]}
   head -c "$n" "$expected" | cmp -s - "$work/cut.out" || { echo "$*: a cut at $n: not the first $n bytes"; exit 1; }
-  report=$(printf '\nraised %s : text_file.cpp:' "$name")
-  [ "$status" -eq 1 ] && [[ "$(cat "$work/cut.err")" == "$report"+([0-9]) ]] ||
+  [ "$status" -eq 1 ] && report_location "$name" "$work/cut.err" >/dev/null ||
     { echo "$*: a cut at $n: status $status, report [$(cat "$work/cut.err")]"; exit 1; }
 }
 # Places in the output, from the six lines: the end of line k, and halfway
@@ -69,6 +72,30 @@ halfway_through_line() {
 }
 inside_second=$(halfway_through_line 2)
 
+# The static programs that the release must have: one for each musl
+# toolchain file, but for those whose musl or compiler this system's archive
+# does not have, each a skip with the reason.
+wanted=()
+for processor in $(static_processors); do
+  triplet=$(toolchain_setting "$processor-musl" QUABEL_TRIPLET)
+  absent=""
+  for package in "musl-dev:$(debian_architecture "$triplet")" "g++-${triplet//_/-}"; do
+    packages_known "$package" || absent+=" $package"
+  done
+  if [ -n "$absent" ]; then
+    echo "skipped: no static program for $processor: this system's archive has no$absent"
+  else
+    wanted+=("$processor")
+  fi
+done
+for processor in "${wanted[@]}"; do
+  compgen -G "$dist/quabel-*-linux-$processor.tar.gz" >/dev/null ||
+    { echo "release: no static program for $processor, whose musl and compiler this system's archive has"; exit 1; }
+done
+archives=$(compgen -G "$dist/quabel-*-linux-*.tar.gz" || true)
+[ "$(wc -w <<< "$archives")" -eq ${#wanted[@]} ] ||
+  { echo "release: static programs [$archives], for [${wanted[*]}] alone"; exit 1; }
+
 processors=()
 for archive in "$dist"/quabel-*-linux-*.tar.gz; do
   tar -xzf "$archive" -C "$work"
@@ -76,7 +103,9 @@ for archive in "$dist"/quabel-*-linux-*.tar.gz; do
   folder=${folder%.tar.gz}
   processor=${folder##*-linux-}
   static=$work/$folder/quabel
-  if readelf --program-headers --dynamic "$static" | grep -E 'INTERP|NEEDED'; then
+  headers=$(readelf --program-headers --dynamic "$static") ||
+    { echo "$processor: readelf cannot read its static program"; exit 1; }
+  if grep -E 'INTERP|NEEDED' <<< "$headers"; then
     echo "the static executable for $processor needs a loader or a library"; exit 1
   fi
   # Another processor's, under qemu-user, as its toolchain file names it.
@@ -84,10 +113,11 @@ for archive in "$dist"/quabel-*-linux-*.tar.gz; do
   if [ "$processor" != "$(uname -m)" ]; then
     run=("$(toolchain_setting "$processor" QUABEL_QEMU_NAME)" "$static")
   fi
-  env -i "${run[@]}" | cmp - "$expected"
+  env -i "${run[@]}" >"$work/static.out" || { echo "$processor: a normal run ended with status $?"; exit 1; }
+  cmp "$work/static.out" "$expected" || { echo "$processor: a normal run does not write the expected bytes"; exit 1; }
   status=0
   env -i "${run[@]}" >/dev/full 2>"$work/full.err" || status=$?
-  [ "$status" -eq 1 ] && [[ "$(cat "$work/full.err")" == $'\nraised QUABEL.TEXT_FILES.DEVICE_ERROR : text_file.cpp:'+([0-9]) ]] ||
+  [ "$status" -eq 1 ] && report_location QUABEL.TEXT_FILES.DEVICE_ERROR "$work/full.err" >/dev/null ||
     { echo "$processor: on a full device, status $status, report [$(cat "$work/full.err")]"; exit 1; }
   check_cut "$inside_second" "${run[@]}"
   processors+=("$processor")
@@ -98,8 +128,10 @@ echo "release: the static executables (${processors[*]}) need no loader, run wit
 # The x86-64 one's C library is musl, whose start-up is short: a whole run in
 # at most 8,000 instructions.
 static=$(ls "$work"/quabel-*-linux-x86_64/quabel)
-instructions=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null "$static" 2>&1 >/dev/null |
-  sed -n 's/.*Collected : \([0-9]*\).*/\1/p')
+counted=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null "$static" 2>&1 >/dev/null) ||
+  { echo "callgrind failed on the x86-64 static executable:"; echo "$counted"; exit 1; }
+instructions=$(sed -n 's/.*Collected : \([0-9]*\).*/\1/p' <<< "$counted")
+[ -n "$instructions" ] || { echo "callgrind counted no instructions:"; echo "$counted"; exit 1; }
 [ "$instructions" -le 8000 ] || { echo "the static executable takes $instructions instructions"; exit 1; }
 check_cut "$(end_of_line 3)" "$static"
 check_cut "$(halfway_through_line 4)" "$static"
