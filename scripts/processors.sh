@@ -30,6 +30,18 @@ cross_processors() {
   return 0
 }
 
+# Whether a processor's stage runs here: every one does, unless
+# QUABEL_PROCESSORS names those that do (CI divides them between two runs).
+processor_selected() {
+  [ -z "${QUABEL_PROCESSORS+named}" ] || [[ " $QUABEL_PROCESSORS " == *" $1 "* ]]
+}
+
+# The presets of a kind (configure, build, test), a name a line, as cmake
+# reads them.
+presets() {
+  cmake --list-presets="$1" | sed -n 's/^  "\([^"]*\)".*/\1/p'
+}
+
 # The processors of the static release programs.
 static_processors() {
   local file
@@ -47,11 +59,12 @@ debian_architecture() {
 
 # For the installer, lines of "tool package": the cross compilers (Debian's
 # g++-TRIPLET, with its underscores as hyphens) of the processors whose
-# suites run under qemu-user, qemu-user and the sources of GoogleTest, which
-# their suites build.
+# stages run here, qemu-user and the sources of GoogleTest, which their
+# suites build.
 cross_packages() {
   local processor triplet qemu
   for processor in $(cross_processors); do
+    processor_selected "$processor" || continue
     triplet=$(toolchain_setting "$processor" QUABEL_TRIPLET)
     echo "$triplet-g++ g++-${triplet//_/-}"
     qemu=$(toolchain_setting "$processor" QUABEL_QEMU_NAME)

@@ -9,16 +9,24 @@
 # program's code by the tests, the source checks, the release and its
 # checks, Debian's own tools on its packages, clang, the sanitizers, the
 # programs built on musl, the Windows build under Wine, and the builds for
-# every other processor of Debian's living releases (each toolchain file of
+# every other Linux processor that Debian builds for (each toolchain file of
 # cmake/ that includes linux-cross.cmake), under qemu-user.
 # Installs with apt-get what is missing. Prints a line for each stage with
 # its time, and last a line that counts every test and check.
+# QUABEL_PROCESSORS, where it is set, names the processors whose stages run
+# here; every other is a skip, left to another run (CI divides them between
+# its two), and one that it names and this system cannot test fails the run.
 # Usage: bash tests/run.sh [--install-only]
 set -Eeuo pipefail
 cd "$(dirname "$0")/.."
 
-jobs=$(nproc 2>/dev/null || echo 2)
+cores=$(nproc 2>/dev/null || echo 2)
 begun=$(date +%s)
+
+# Each processor's toolchain file has its presets, and each preset's
+# toolchain files are there, before anything is installed or built: a
+# processor added without its presets fails here, not half an hour in.
+bash tests/package/presets.sh
 
 # What the stages need, in groups installed one after the other (their
 # packages in scripts/package_groups.txt); the processors' compilers, musl
@@ -42,7 +50,8 @@ if [ "${1:-}" = --install-only ]; then
   exit 0
 fi
 
-passed=0 failed=0 skipped=0
+# The presets' check above.
+passed=1 failed=0 skipped=0
 # The closing line counts every test of every preset and every check.
 summary() {
   echo "== all stages: $(( $(date +%s) - begun )) s"
@@ -59,9 +68,14 @@ stage_done() {
   echo "== $1: $(( $(date +%s) - stage_begun )) s"
 }
 
-# One check passed.
+# One check passed; each skip that it names, on a line of its own that
+# begins "skipped: ", is counted too.
 check() {
-  "$@"
+  local log
+  log=$(mktemp)
+  "$@" | tee "$log"
+  skipped=$((skipped + $(grep -c '^skipped: ' "$log" || true)))
+  rm -f "$log"
   passed=$((passed + 1))
 }
 
@@ -72,11 +86,11 @@ run_preset() {
   # What the build leaves out here, and why.
   sed -n "s/^-- not run: /$1: not run: /p" "build-$1/configure.log"
   echo "$1: configured in $(( $(date +%s) - stage_begun )) s; building"
-  cmake --build --preset "$1" -j "$jobs" >"build-$1/build.log" 2>&1 || { cat "build-$1/build.log"; false; }
+  cmake --build --preset "$1" -j "$cores" >"build-$1/build.log" 2>&1 || { cat "build-$1/build.log"; false; }
   echo "$1: built in $(( $(date +%s) - stage_begun )) s; testing"
   local status=0 junit=$PWD/build-$1/ctest.xml reports=build-$1/tests/gtest-reports
   rm -rf "$junit" "$reports"
-  ctest --preset "$1" -j "$jobs" --output-on-failure --output-junit "$junit" >"build-$1/ctest.log" 2>&1 ||
+  ctest --preset "$1" -j "$cores" --output-on-failure --output-junit "$junit" >"build-$1/ctest.log" 2>&1 ||
     status=$?
   # The whole log where a test failed; the skipped tests with their reasons;
   # the count, from the status of each test in ctest's JUnit report (run,
@@ -126,11 +140,15 @@ run_preset_with() {
 }
 
 # The quick test as a French user runs it: the tools that the tests read
-# speak French there. The locale is made where the system lacks it.
+# speak French there, whatever the caller's own language (LC_ALL comes
+# before LANG). The locale is made where the system lacks it, and must then
+# be in effect: French writes a decimal comma.
 if ! locale -a 2>/dev/null | grep -qx 'fr_FR\.utf8'; then
   $(packages_sudo) localedef -i fr_FR -f UTF-8 fr_FR.UTF-8
 fi
-LANG=fr_FR.UTF-8 LANGUAGE=fr run_preset default
+[ "$(LC_ALL=fr_FR.UTF-8 bash -c 'printf "%.1f" 1.5')" = "1,5" ] ||
+  { echo "the French locale is not in effect: the quick test would not run in French"; false; }
+LC_ALL=fr_FR.UTF-8 LANG=fr_FR.UTF-8 LANGUAGE=fr run_preset default
 # The oldest and the newest compiler that build the program.
 run_preset_with gcc-11 g++-11 g++
 run_preset_with clang-19 clang++-19 clang++
@@ -173,17 +191,26 @@ done
 mkdir -p build-default/tidy
 sed 's| -Winvalid-pch -include [^ ]*/cmake_pch\.hxx||g' build-default/compile_commands.json \
   >build-default/tidy/compile_commands.json
+# A clang-tidy that fails without a finding (a crash) fails the check too:
+# each file's status is kept beside its log.
 tidy() {
-  local tool=$1 file findings=0
+  local tool=$1 file findings=0 log status
   shift
   for file in "$@"; do
-    "$tool" -p build-default/tidy --quiet "$file" >"build-default/tidy.${file//\//_}.log" 2>&1 &
+    log=build-default/tidy.${file//\//_}
+    { "$tool" -p build-default/tidy --quiet "$file" >"$log.log" 2>&1; echo $? >"$log.status"; } &
     # One process per core: wait for one to end when all are busy.
-    [ "$(jobs -rp | wc -l)" -lt "$jobs" ] || wait -n || true
+    [ "$(jobs -rp | wc -l)" -lt "$cores" ] || wait -n
   done
   wait
   for file in "$@"; do
-    if grep -E -A3 'warning:|error:' "build-default/tidy.${file//\//_}.log"; then
+    log=build-default/tidy.${file//\//_}
+    status=$(cat "$log.status")
+    if grep -E -A3 'warning:|error:' "$log.log"; then
+      findings=1
+    elif [ "$status" -ne 0 ]; then
+      cat "$log.log"
+      echo "$tool: $file: status $status"
       findings=1
     else
       echo "$tool: $file"
@@ -243,31 +270,48 @@ stage_done "Debian's tools"
 run_preset clang
 run_preset asan
 # The programs built on musl, tested as the release's static executables
-# are built: on x86-64, a big-endian processor and a 32-bit one.
-for preset in musl musl-s390x musl-armhf; do
-  run_preset "$preset"
+# are built: each musl toolchain file that has a preset musl-PROCESSOR (on
+# x86-64, a big-endian processor and a 32-bit one).
+for processor in $(static_processors); do
+  ! grep -qxF "musl-$processor" <<< "$(presets configure)" || run_preset "musl-$processor"
 done
 run_preset mingw
-# Every processor whose suite runs under qemu-user, as its toolchain file
-# says; a skip where this system has no cross compiler for it, or its
-# qemu-user cannot run the processor's C library.
+# Every processor of a toolchain file that includes linux-cross.cmake, under
+# qemu-user where the file names it; a skip where this system has no cross
+# compiler for it, or its qemu-user cannot run the processor's C library. A
+# compiler that is there and cannot compile fails the run.
 runs_under_qemu() {
   local triplet=$1 qemu=$2 probe=build-qemu-probe
   mkdir -p "$probe"
   printf 'int main(void) { return 0; }\n' >"$probe/main.c"
-  "$triplet-gcc" -o "$probe/$triplet" "$probe/main.c" 2>/dev/null && "$qemu" -L "/usr/$triplet" "$probe/$triplet" 2>/dev/null
+  "$triplet-gcc" -o "$probe/$triplet" "$probe/main.c" ||
+    { echo "$triplet-gcc cannot compile the probe"; return 2; }
+  "$qemu" -L "/usr/$triplet" "$probe/$triplet" 2>/dev/null
 }
 for processor in $(cross_processors); do
   triplet=$(toolchain_setting "$processor" QUABEL_TRIPLET)
   qemu=$(toolchain_setting "$processor" QUABEL_QEMU_NAME)
-  if ! command -v "$triplet-g++" >/dev/null 2>&1; then
-    skip "== $processor" "no $triplet-g++ on this system"
-  elif ! command -v "$qemu" >/dev/null 2>&1; then
-    skip "== $processor" "no $qemu on this system"
-  elif ! runs_under_qemu "$triplet" "$qemu"; then
-    skip "== $processor" "this system's $qemu cannot run a program of its C library"
-  else
+  reason=""
+  if ! processor_selected "$processor"; then
+    skip "== $processor" "left to another run, as QUABEL_PROCESSORS says"
+    continue
+  elif ! command -v "$triplet-g++" >/dev/null 2>&1; then
+    reason="no $triplet-g++ on this system"
+  elif [ -n "$qemu" ] && ! command -v "$qemu" >/dev/null 2>&1; then
+    reason="no $qemu on this system"
+  elif [ -n "$qemu" ]; then
+    status=0
+    runs_under_qemu "$triplet" "$qemu" || status=$?
+    [ "$status" -lt 2 ] || false
+    [ "$status" -eq 0 ] || reason="this system's $qemu cannot run a program of its C library"
+  fi
+  if [ -z "$reason" ]; then
     run_preset "$processor"
+  elif [ -n "${QUABEL_PROCESSORS+named}" ]; then
+    echo "== $processor: QUABEL_PROCESSORS names it, and it cannot be tested here: $reason"
+    false
+  else
+    skip "== $processor" "$reason"
   fi
 done
 trap - ERR

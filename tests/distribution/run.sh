@@ -5,27 +5,22 @@
 # SPDX-License-Identifier: MIT
 
 # Tries the README's two commands on a fresh Debian system: makes a minimal
-# root of the release with mmdebstrap from Debian's own archive, installs
-# there with apt-get only what the README asks a user to install (git, g++,
-# cmake, libgtest-dev), clones this repository's HEAD into it, and runs the
+# root of the release with mmdebstrap, from the archive that this system's
+# apt uses (mmdebstrap's own default where it names none), installs there
+# with apt-get only what the README asks a user to install (git, g++, cmake,
+# libgtest-dev), clones this repository's HEAD into it, lets the test
+# command install what it needs (its --install-only), and runs the
 # build-and-run command, whose output must end with the expected bytes, then
-# the test command. Needs root (or sudo) and the network; installs mmdebstrap
-# if it is missing. The root is removed afterwards.
-#
-# The work comes in two parts, which CI runs apart so that the first, mostly
-# downloads, goes on beside the test command on the machine itself:
-# --prepare makes the root in a folder and lets the test command install
-# there what it needs (its --install-only), and --test runs the two commands
-# in a prepared root, then removes it.
+# the test command. QUABEL_PROCESSORS, where it is set, goes on to the test
+# command. Needs root (or sudo) and the network; installs mmdebstrap if it
+# is missing. The root is removed afterwards.
 # Usage: bash tests/distribution/run.sh [release]
-#        bash tests/distribution/run.sh --prepare release folder
-#        bash tests/distribution/run.sh --test release folder
 set -Eeuo pipefail
 cd "$(dirname "$0")/../.."
 top=$PWD
-mirror=${QUABEL_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 source scripts/packages.sh
 sudo=$(packages_sudo)
+mirror=$(packages_mirror)
 
 # The README's two commands, run as they stand there.
 build_and_run='cmake -S . -B build && cmake --build build && ./build/quabel'
@@ -36,21 +31,25 @@ done
 
 # Runs a command as root in the root, in a mount and process namespace of
 # its own that ends with it: the root is a mount point as a machine's root is,
-# with /proc, /sys and /dev, and the environment is that of a login.
+# with /proc, /sys and /dev, and the environment is that of a login, with CI
+# and QUABEL_PROCESSORS as the caller has them (given as words, which sudo
+# keeps, where it would drop them from the environment).
 in_root() {
-  local root=$1
+  local root=$1 kept=("CI=${CI:-}")
   shift
+  [ -z "${QUABEL_PROCESSORS+named}" ] || kept+=("QUABEL_PROCESSORS=$QUABEL_PROCESSORS")
   # shellcheck disable=SC2016
   $sudo unshare --mount --pid --fork --propagation private bash -euo pipefail -c '
-    root=$1
-    shift
+    root=$1 kept=$2
+    shift 2
     mount --bind "$root" "$root"
     mount -t proc proc "$root/proc"
     mount -t sysfs sysfs "$root/sys"
     mount --rbind /dev "$root/dev"
-    exec chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb CI="${CI:-}" \
+    readarray -t kept <<< "$kept"
+    exec chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb "${kept[@]}" \
       PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin bash -euo pipefail -c "$*"
-  ' _ "$root" "$@"
+  ' _ "$root" "$(printf '%s\n' "${kept[@]}")" "$@"
 }
 
 prepare() {
@@ -58,7 +57,8 @@ prepare() {
   started=$(date +%s)
   install_group "the Debian root's maker"
   echo "== $release: making a root with mmdebstrap"
-  $sudo mmdebstrap --quiet --variant=minbase "$release" "$root" "$mirror"
+  # shellcheck disable=SC2086
+  $sudo mmdebstrap --quiet --variant=minbase "$release" "$root" $mirror
   $sudo cp /etc/resolv.conf "$root/etc/resolv.conf"
   echo "== $release: apt-get install git g++ cmake libgtest-dev"
   in_root "$root" "apt-get update -qq &&
@@ -86,20 +86,8 @@ remove() {
   $sudo rm -rf --one-file-system "$1"
 }
 
-case "${1:-}" in
-  --prepare)
-    prepare "$2" "$3"
-    ;;
-  --test)
-    root=$3
-    trap 'remove "$root"' EXIT
-    run_commands "$2" "$root"
-    ;;
-  *)
-    release=${1:-trixie}
-    root=$(mktemp -d "/var/tmp/quabel-$release-XXXXXX")
-    trap 'remove "$root"' EXIT
-    prepare "$release" "$root"
-    run_commands "$release" "$root"
-    ;;
-esac
+release=${1:-trixie}
+root=$(mktemp -d "/var/tmp/quabel-$release-XXXXXX")
+trap 'remove "$root"' EXIT
+prepare "$release" "$root"
+run_commands "$release" "$root"

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: The quabel authors
+#
+# SPDX-License-Identifier: MIT
+
+# The presets and the toolchain files agree, as cmake reads them: each
+# processor's toolchain file (cmake/PROCESSOR.cmake, including
+# linux-cross.cmake) has a configure preset of its name; every configure
+# preset has its build and test presets; the toolchain file that a preset
+# names is there; and a preset that builds its programs for musl is named
+# musl-PROCESSOR, after their toolchain file cmake/PROCESSOR-musl.cmake,
+# which is there. Run first by the full test, so that a processor added
+# without its presets fails at once.
+# Usage: bash tests/package/presets.sh
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+source scripts/processors.sh
+configure=$(presets configure)
+build=$(presets build)
+test=$(presets test)
+faults=()
+for processor in $(cross_processors); do
+  grep -qxF "$processor" <<< "$configure" || faults+=("cmake/$processor.cmake: no configure preset $processor")
+done
+for preset in $configure; do
+  grep -qxF "$preset" <<< "$build" || faults+=("$preset: no build preset of that name")
+  grep -qxF "$preset" <<< "$test" || faults+=("$preset: no test preset of that name")
+  settings=$(cmake --preset "$preset" -N)
+  toolchain=$(sed -n 's/^  CMAKE_TOOLCHAIN_FILE[^=]*="\(.*\)"$/\1/p' <<< "$settings")
+  [ -z "$toolchain" ] || [ -f "$toolchain" ] || faults+=("$preset: no toolchain file $toolchain")
+  musl=$(sed -n 's/^  QUABEL_MUSL_TOOLCHAIN[^=]*="\(.*\)"$/\1/p' <<< "$settings")
+  if [[ "$preset" == musl-* ]]; then
+    wanted=${preset#musl-}-musl.cmake
+    [ "$musl" = "$wanted" ] && [ -f "cmake/$wanted" ] ||
+      faults+=("$preset: its programs' toolchain file is to be cmake/$wanted, which is there; it names [$musl]")
+  elif [ -n "$musl" ]; then
+    faults+=("$preset: it builds its programs for musl, and is not named musl-PROCESSOR")
+  fi
+done
+if [ ${#faults[@]} -gt 0 ]; then
+  printf 'presets: %s\n' "${faults[@]}"
+  exit 1
+fi
+echo "presets: $(wc -l <<< "$configure") configure presets, each with its build and test presets and its" \
+  "toolchain files; $(cross_processors | wc -l) processors' toolchain files, each with its presets"
