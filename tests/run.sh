@@ -146,7 +146,7 @@ run_preset_with() {
 if ! locale -a 2>/dev/null | grep -qx 'fr_FR\.utf8'; then
   $(packages_sudo) localedef -i fr_FR -f UTF-8 fr_FR.UTF-8
 fi
-[ "$(LC_ALL=fr_FR.UTF-8 bash -c 'printf "%.1f" 1.5')" = "1,5" ] ||
+[ "$(LC_ALL=fr_FR.UTF-8 locale decimal_point 2>/dev/null)" = "," ] ||
   { echo "the French locale is not in effect: the quick test would not run in French"; false; }
 LC_ALL=fr_FR.UTF-8 LANG=fr_FR.UTF-8 LANGUAGE=fr run_preset default
 # The oldest and the newest compiler that build the program.
