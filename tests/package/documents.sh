@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: The quabel authors
+#
+# SPDX-License-Identifier: MIT
+
+# Every example of the README and the manual page that shows the program's
+# output is the output of the program built here:
+# - each example in the manual page that shows commands ("$ " and the
+#   command) shows what they write on a terminal, standard output and
+#   standard error together, run with this quabel;
+# - the README's examples without a command are the six lines of a normal
+#   run, or the report of an exhausted heap; the manual page's are the
+#   lines of a normal run (one of them standing in italics for a line too
+#   long to show), and the end of a run whose heap is exhausted at the
+#   first cell;
+# - the byte counts that both give are those of the output, with a line
+#   feed and with a carriage return and a line feed for each line end, and
+#   the fifth line's length is the fifth line's;
+# - every location that either shows (text_file.cpp:N) is where one of the
+#   program's two checks stands.
+# The heap is exhausted through the seamed build. A check that finds none
+# of an example's kind fails.
+# Usage: documents.sh quabel quabel_seamed README.md quabel.1 [emulator...]
+set -euo pipefail
+export LC_ALL=C.UTF-8
+unset LANGUAGE
+quabel=$(realpath "$1")
+seamed=$(realpath "$2")
+readme=$(realpath "$3")
+page=$(realpath "$4")
+shift 4
+emulator=("$@")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+faults=0
+fault() {
+  echo "documents: $*"
+  faults=$((faults + 1))
+}
+
+# quabel as a user runs it, found on the PATH, through the emulator where
+# the build has one.
+mkdir "$work/bin"
+printf '#!/bin/sh\nexec %s "%s" "$@"\n' "${emulator[*]}" "$quabel" >"$work/bin/quabel"
+chmod +x "$work/bin/quabel"
+# A file's text whole, its last line end kept.
+whole() {
+  cat "$1"
+  echo .
+}
+output=$("${emulator[@]}" "$quabel" | whole /dev/stdin)
+output=${output%.}
+# A run whose first cell finds the heap exhausted: what a terminal shows.
+heap=$(QUABEL_SEAM_FAIL_ALLOC=1 "${emulator[@]}" "$seamed" 2>&1 | whole /dev/stdin || true)
+heap=${heap%.}
+heap_report=$(QUABEL_SEAM_FAIL_ALLOC=1 "${emulator[@]}" "$seamed" 2>&1 >/dev/null | whole /dev/stdin || true)
+heap_report=${heap_report%.}
+
+# The README's blocks without a language, each a file of its own.
+awk -v out="$work/readme" '
+  /^```/ {
+    if (inside) { inside = 0; if (plain) close(file) }
+    else { inside = 1; plain = ($0 == "```"); if (plain) { file = out "." ++n; printf "" > file } }
+    next
+  }
+  inside && plain { print > file }' "$readme"
+# The manual page's unfilled blocks, as roff shows them: a line of \& alone
+# is an empty line, \- a hyphen, and \fI...\fP marks italics.
+awk -v out="$work/page" '
+  /^\.nf$/ { inside = 1; file = out "." ++n; printf "" > file; next }
+  /^\.fi$/ { inside = 0; close(file); next }
+  inside { gsub(/\\-/, "-"); gsub(/\\&/, ""); print > file }' "$page"
+
+normal_runs=0 heap_reports=0
+for block in "$work"/readme.*; do
+  text=$(whole "$block")
+  text=${text%.}
+  if [ "$text" = "$output" ]; then
+    normal_runs=$((normal_runs + 1))
+  elif [ "$text" = "$heap_report" ]; then
+    heap_reports=$((heap_reports + 1))
+  else
+    fault "README: an example that is no output of the program:" && cat "$block"
+  fi
+done
+[ "$normal_runs" -gt 0 ] || fault "README: no example of a normal run"
+[ "$heap_reports" -gt 0 ] || fault "README: no example of a report"
+
+transcripts=0 listings=0 heap_ends=0
+for block in "$work"/page.*; do
+  if grep -q '^\$ ' "$block"; then
+    # Each command, and what follows it up to the next, as a terminal shows
+    # them: run in a folder of its own, standard error through a pipe as
+    # standard output, to which no file-size limit applies.
+    transcripts=$((transcripts + 1))
+    shown="" seen=""
+    while IFS= read -r line; do
+      if [[ "$line" == '$ '* ]]; then
+        mkdir -p "$work/run"
+        seen+="$line"$'\n'$(cd "$work/run" && PATH=$work/bin:$PATH bash -c "${line#\$ }" 2>&1 | whole /dev/stdin)
+        seen=${seen%.}
+      fi
+      shown+="$line"$'\n'
+    done <"$block"
+    [ "$shown" = "$seen" ] || { fault "manual page: an example is not what its commands write:"; diff <(echo "$shown") <(echo "$seen") || true; }
+  elif grep -q 'fI' "$block"; then
+    # A normal run's lines, one in italics standing for a line not shown.
+    listings=$((listings + 1))
+    mapfile -t lines <"$block"
+    mapfile -t wanted <<< "${output%$'\n'}"
+    [ ${#lines[@]} -eq ${#wanted[@]} ] || fault "manual page: a listing of ${#lines[@]} lines, where a run writes ${#wanted[@]}"
+    for i in "${!lines[@]}"; do
+      [[ "${lines[i]}" == *'\fI'* || "${lines[i]}" == "${wanted[i]:-}" ]] ||
+        fault "manual page: line $((i + 1)) of the listing is [${lines[i]}], not [${wanted[i]:-}]"
+    done
+  else
+    heap_ends=$((heap_ends + 1))
+    text=$(whole "$block")
+    text=${text%.}
+    [[ "$heap" == *"$text" ]] || { fault "manual page: an example that is not how a run with no heap ends:"; cat "$block"; }
+  fi
+done
+[ "$transcripts" -gt 0 ] || fault "manual page: no example of a command"
+[ "$listings" -gt 0 ] || fault "manual page: no listing of a normal run"
+[ "$heap_ends" -gt 0 ] || fault "manual page: no example of a report"
+
+# The byte counts and the fifth line's length.
+bytes=$(printf '%s' "$output" | wc -c)
+lines=$(printf '%s' "$output" | wc -l)
+fifth=$(sed -n 5p <<< "$output")
+for count in "$bytes bytes" "$((bytes + lines)) bytes"; do
+  grep -qw "$count" "$readme" || fault "README: it does not say [$count]"
+  grep -qw "$count" "$page" || fault "manual page: it does not say [$count]"
+done
+grep -q "fifth line, ${#fifth} characters long" "$page" || fault "manual page: the fifth line is not said to be ${#fifth} characters long"
+counts=$(grep -ohE '\b[0-9]+ bytes' "$readme" "$page" | sort -u)
+for count in $(sed 's/ bytes//' <<< "$counts"); do
+  case $count in
+    "$bytes" | "$((bytes + lines))") ;;
+    *) grep -q "limit of $count bytes" "$page" || fault "a count of $count bytes, which is none of the output's" ;;
+  esac
+done
+
+# The locations: where the two checks stand, learnt from the program.
+# A full device gives the whole-write check's; a cut inside the second line,
+# whose line end is refused too, the line-end check's.
+inside_second=$(( $(head -n 1 <<< "$output" | wc -c) + 1 ))
+locations=$( { "${emulator[@]}" "$quabel" 2>&1 >/dev/full || true; } | sed -n 's/.* : //p')
+locations+=" "$( { prlimit --fsize="$inside_second" "${emulator[@]}" "$quabel" 2>&1 >"$work/cut" || true; } |
+  sed -n 's/.* : //p')
+shown=$(grep -ohE 'text_file\.cpp:[0-9]+' "$readme" "$page" | sort -u)
+[ -n "$shown" ] || fault "neither document shows a location"
+for location in $shown; do
+  [[ " $locations " == *" $location "* ]] || fault "a location $location, where the checks are at $locations"
+done
+
+if [ "$faults" -gt 0 ]; then
+  exit 1
+fi
+echo "documents: the README's examples and the manual page's are the program's output ($normal_runs and" \
+  "$heap_reports, $transcripts, $listings and $heap_ends); $bytes and $((bytes + lines)) bytes;" \
+  "locations $(tr '\n' ' ' <<< "$shown")at the checks ($locations)"
