@@ -92,12 +92,13 @@ const fault& arithmetic_fault(int code) {
 // program itself included), says so by its code: zero or negative, where the
 // kernel gives a fault a positive code. Nothing in the program faulted: the
 // process ends as the signal's default action says, with nothing written.
-// The action is reset here and the signal sent again; it stays blocked until
-// the handler returns, and is then delivered before anything else runs.
 bool sent_by_a_process(const siginfo_t* info) {
     return info->si_code <= 0;
 }
 
+// The signal's action is reset and the signal sent again; it stays blocked
+// until the handler returns, and is then delivered before anything else
+// runs.
 void end_by_default_action(int signal) {
     struct sigaction default_action = {};
     default_action.sa_handler = SIG_DFL;
@@ -169,15 +170,17 @@ void install_fault_handler() {
     const int fault_signals[] = {SIGFPE, SIGSEGV, SIGBUS, SIGILL, SIGTRAP};
     for (const int signal : fault_signals)
         if (sigaction(signal, &action, nullptr) != 0)
-            raise_fault(handler_refused);
+            raise_handler_refused();
+}
 
-    // A pipe with no reader and a file past its size limit refuse the write
-    // instead of ending the process unannounced: the refusal is reported.
-    // The same record, its mask still empty, now says to ignore.
-    action.sa_handler = SIG_IGN;
-    action.sa_flags = 0;
+// A pipe with no reader and a file past its size limit refuse the write
+// instead of ending the process unannounced: the refusal is reported.
+void ignore_write_signals() {
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
     const int refusals[] = {SIGPIPE, SIGXFSZ};
     for (const int signal : refusals)
-        if (sigaction(signal, &action, nullptr) != 0)
+        if (sigaction(signal, &ignore, nullptr) != 0)
             raise_failure(named_error::PROGRAM_ERROR, "write signals cannot be ignored");
 }

@@ -12,8 +12,7 @@
 // failure, and lets it go on there, as the POSIX handler runs on its
 // alternate signal stack. Since the vectored handler does no more than
 // that, the stack that the system keeps for dispatching a stack overflow is
-// enough for it: no SetThreadStackGuarantee is asked. There is no SIGPIPE:
-// a write to a closed pipe simply fails there.
+// enough for it: no SetThreadStackGuarantee is asked.
 #include <windows.h>
 
 #include "frame/failure.h"
@@ -95,6 +94,10 @@ LONG WINAPI on_unhandled(EXCEPTION_POINTERS* exception) {
 void install_fault_handler() {
     // First in line: no other handler is asked before it.
     if (AddVectoredExceptionHandler(1, on_stack_overflow) == nullptr)
-        raise_fault(handler_refused);
+        raise_handler_refused();
     (void)SetUnhandledExceptionFilter(on_unhandled);
 }
+
+// There is no SIGPIPE or SIGXFSZ: a write to a closed pipe or a full disk
+// simply fails.
+void ignore_write_signals() {}

@@ -42,10 +42,6 @@ inline constexpr fault trap_instruction{.error = named_error::PROGRAM_ERROR, .me
 
 }  // namespace faults
 
-// What the installation reports when the platform refuses the handler.
-inline constexpr fault handler_refused{.error = named_error::PROGRAM_ERROR,
-                                       .message = "fault handler refused"};
-
 // Raises the fault's failure; never returns.
 [[noreturn]] inline void raise_fault(const fault& f) {
     raise_failure(f.error, f.message);

@@ -2,7 +2,8 @@
 //
 // SPDX-License-Identifier: MIT
 
-// The start-up, in its fixed order: fault handler, records, buffering.
+// The start-up, in its fixed order: fault handler and the signals of a
+// refused write, records, buffering.
 #include "frame/start_up.h"
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 
 void start_up() {
     install_fault_handler();
+    ignore_write_signals();
 
     bind(standard_err, stderr);
     bind(standard_in, stdin);
