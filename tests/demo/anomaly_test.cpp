@@ -6,8 +6,9 @@
 // cell creation refused; the refused-write table, every write to standard
 // output refused once and from then on, with nothing or part of it taken),
 // and made by real platforms on the shipped program (a file-size limit at
-// every byte, a full disk). Nothing written may be lost or garbled, no line
-// may be left unfinished, and exactly one report must come out.
+// every byte, a full disk). Nothing written may be lost or garbled, a line
+// left unfinished is ended wherever the platform still takes its line end,
+// and exactly one report must come out.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -72,7 +73,7 @@ TEST(HeapExhausted, AtEachAllocationInTurn) {
 }
 
 struct refusal {
-    size_t write;  // 1-based, of the thirteen
+    size_t write;  // 1-based, of the expected writes
     size_t taken;  // characters the platform takes before it refuses the rest
     bool persistent;
 };
@@ -144,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Each, RefusedWrite, testing::ValuesIn(every_refusal()),
 // rest. A cut at the end of a line leaves nothing unfinished: the refused
 // write is reported. A cut inside a line leaves it unfinished, and the
 // shut-down's line end is refused too: its failure is the one reported.
-run_result expected_cut(size_t n) {
+run_result expected_outcome_of_cut(size_t n) {
     if (n == expected_output.size())
         return {.out = expected_output, .err = "", .exit_code = 0};
     const bool on_line_boundary = n == 0 || expected_output[n - 1] == '\n';
@@ -171,7 +172,7 @@ TEST(CutOutput, FileSizeLimitAtEveryByte) {
     std::string wanted;
     for (size_t n = 0; n <= expected_output.size(); ++n) {
         seen += outcome(n, run_program(QUABEL_EXE, {.err = sink::pipe, .file_size_limit = n}));
-        wanted += outcome(n, expected_cut(n));
+        wanted += outcome(n, expected_outcome_of_cut(n));
     }
     EXPECT_EQ(seen, wanted);
 }
@@ -218,7 +219,7 @@ TEST(CutOutput, FullDisk) {
         GTEST_SKIP() << seen.substr(6);
     std::string wanted;
     for (const size_t n : full_disk_cuts())
-        wanted += outcome(n, expected_cut(n));
+        wanted += outcome(n, expected_outcome_of_cut(n));
     EXPECT_EQ(seen, wanted);
 }
 

@@ -23,11 +23,11 @@ struct expected_write {
 
 inline const std::vector<expected_write> expected_writes = [] {
     std::vector<expected_write> writes;
-    writes.reserve(std::size(expected_cuts));
-    for (const expected_cut& cut : expected_cuts)
-        writes.push_back({.function = cut.function,
-                          .bytes = expected_output.substr(cut.offset, cut.length),
-                          .starts_mid_line = cut.offset > 0 && expected_output[cut.offset - 1] != '\n'});
+    writes.reserve(std::size(expected_write_places));
+    for (const expected_write_place& place : expected_write_places)
+        writes.push_back({.function = place.function,
+                          .bytes = expected_output.substr(place.offset, place.length),
+                          .starts_mid_line = place.offset > 0 && expected_output[place.offset - 1] != '\n'});
     return writes;
 }();
 

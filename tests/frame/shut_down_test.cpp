@@ -83,10 +83,10 @@ TEST(ShutDown, SecondCallDoesNothing) {
               "[one\ntwo]");
 }
 
-// Standard error is closed before standard output: when its line end is
-// refused, standard output is never reached, and the other way round
+// Standard error's line is ended before standard output's: when its line
+// end is refused, standard output is never reached, and the other way round
 // standard error's line end is already written.
-TEST(ShutDown, ClosesStandardErrorFirstAndRaisesProgramError) {
+TEST(ShutDown, EndsStandardErrorsLineFirstAndRaisesProgramError) {
     EXPECT_EQ(in_child([] {
                   temp_stream out;
                   bind(standard_err, refusing_stream());
