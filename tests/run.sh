@@ -198,7 +198,11 @@ tidy() {
   shift
   for file in "$@"; do
     log=build-default/tidy.${file//\//_}
-    { "$tool" -p build-default/tidy --quiet "$file" >"$log.log" 2>&1; echo $? >"$log.status"; } &
+    {
+      status=0
+      "$tool" -p build-default/tidy --quiet "$file" >"$log.log" 2>&1 || status=$?
+      echo "$status" >"$log.status"
+    } &
     # One process per core: wait for one to end when all are busy.
     [ "$(jobs -rp | wc -l)" -lt "$cores" ] || wait -n
   done

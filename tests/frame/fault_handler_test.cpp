@@ -270,6 +270,7 @@ INSTANTIATE_TEST_SUITE_P(Each, Faults, testing::ValuesIn(faults),
 // routines check nothing: the quotient is some number, and the probe goes on
 // to end its line, with no fault.
 TEST(FaultHandler, IntegerDivisionByZero) {
+    // cppcheck-suppress knownConditionTrueFalse ; a reason on SPARC alone
     if (const char* reason = needs_sparc_traps_delivered())
         GTEST_SKIP() << reason;
     const run_result run = run_program(FAULT_PROBE_EXE, {.env = {"QUABEL_PROBE=divide"}});

@@ -186,19 +186,23 @@ void fault_far_from_stack() {
 // A write 64 KiB beyond the stack's size limit, into the guard region, as a
 // frame larger than that would make: the page there is made inaccessible
 // first, so that the write faults whatever else the address space holds.
-void fault_beyond_stack_limit() {
+std::size_t stack_limit() {
     rlimit limit{};
     if (getrlimit(RLIMIT_STACK, &limit) != 0)
         std::abort();
+    return static_cast<std::size_t>(limit.rlim_cur);
+}
+
+void fault_beyond_stack_limit() {
     const volatile char local = 0;
-    const auto here = reinterpret_cast<std::uintptr_t>(&local);
-    const std::uintptr_t distance = limit.rlim_cur + (std::uintptr_t{64} * 1024);
-    const std::uintptr_t beyond = frame_lies_above(&local) ? here + distance : here - distance;
+    char* const frame = static_cast<char*>(__builtin_frame_address(0));
+    const std::size_t distance = stack_limit() + (std::size_t{64} * 1024);
+    char* const beyond = frame_lies_above(&local) ? frame + distance : frame - distance;
     const auto page_size = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    auto* const page = reinterpret_cast<char*>(beyond - (beyond % page_size));
+    char* const page = beyond - (reinterpret_cast<std::uintptr_t>(beyond) % page_size);
     if (mmap(page, page_size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0) != page)
         std::abort();
-    *reinterpret_cast<volatile char*>(beyond) = 1;
+    *static_cast<volatile char*>(beyond) = 1;
 }
 
 // Sends the probe SIGFPE with a processor's code, as a processor that
