@@ -57,7 +57,9 @@ summary() {
   echo "== all stages: $(( $(date +%s) - begun )) s"
   echo "$passed passed, $failed failed, $skipped skipped"
 }
-trap '[ "$failed" -gt 0 ] || failed=1; summary' ERR
+# Once, by the run's own shell: a subshell (a check's pipe) that fails
+# fails the run through its caller.
+trap 'if [ "$BASHPID" = "$$" ]; then [ "$failed" -gt 0 ] || failed=1; summary; fi' ERR
 
 stage_begun=0
 stage() {
