@@ -98,9 +98,11 @@ if(HARDENED)
     require(canary "stack protector in the code")
     require(protector "-fstack-protector-strong")
   endif()
-  # Stack-clash protection by its effect: the large frame built with the
-  # program's options takes more instructions than the same frame built
-  # without the protection, for it touches each page as it makes the frame.
+  # Stack-clash protection by its effect: the same large frame, built with
+  # the program's options and without the protection, is made by other
+  # instructions, for the protected one touches each page as it makes the
+  # frame (one after another, or in a loop: the number of instructions may
+  # go either way). Their mnemonics are compared, in their order.
   if(STACK_CLASH)
     string(REGEX MATCH "-fstack-clash-protection" clash "${switches}")
     require(clash "-fstack-clash-protection")
@@ -114,14 +116,16 @@ if(HARDENED)
         string(APPEND code "${named}")
       endforeach()
       # A line of an instruction: its address, its bytes, its mnemonic.
-      string(REGEX MATCHALL "\n +[0-9a-f]+:\t[^\t\n]*\t" instructions "${code}")
-      list(LENGTH instructions ${variant})
+      string(REGEX MATCHALL "\n +[0-9a-f]+:\t[^\t\n]*\t[^ \t\n]+" instructions "${code}")
+      list(TRANSFORM instructions REPLACE "^.*\t" "" OUTPUT_VARIABLE ${variant})
+      list(LENGTH instructions count_${variant})
     endforeach()
     set(probes OFF)
-    if(protected GREATER unprotected)
+    if(count_protected GREATER 0 AND count_unprotected GREATER 0 AND NOT protected STREQUAL unprotected)
       set(probes ON)
     endif()
-    require(probes "stack-clash probes in a large frame (${protected} instructions, ${unprotected} without them)")
+    require(probes "stack-clash probes in a large frame (its ${count_protected} instructions against "
+      "${count_unprotected} without them, the same mnemonics in the same order)")
   endif()
   require(fortify "fortification at level ${FORTIFY_LEVEL} (a run-time-sized copy checked, in ${FORTIFY_PROBE})")
   require(optimised "optimisation, which fortification needs")
