@@ -3,7 +3,7 @@
 // SPDX-License-Identifier: MIT
 
 /* The physical floor for quabel's job on x86-64 Linux: no C library and no
- * start-up of one, only the same thirteen writes of the same bytes to
+ * start-up of one, only the same writes of the same bytes to
  * standard output and the end of the process. Built with -nostdlib -static;
  * the benchmark measures quabel and the C reference against it. */
 

@@ -7,7 +7,7 @@
  * standard error unbuffered; processor faults and trap instructions caught
  * on an alternate stack, the same signals sent by a process left to their
  * default action; a broken pipe and a file-size limit turned into
- * refused writes; three cells from malloc; eleven fwrite and two fputc calls
+ * refused writes; three cells from malloc; the same fwrite and fputc calls
  * on standard output, each knowing how much the platform took; and on a
  * failure, an unfinished line ended and one report. */
 #define _XOPEN_SOURCE 700

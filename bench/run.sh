@@ -9,7 +9,7 @@
 # dynamically linked pair, the static glibc pair and the static musl pair
 # (the release's Linux executable); wall time (hyperfine, medians of 300
 # runs, interleaved) of the dynamic pair, and of the musl pair beside the
-# physical floor (bench/floor.c: no C library, the same thirteen writes,
+# physical floor (bench/floor.c: no C library, the same writes,
 # exit); and peak resident memory (/usr/bin/time, median of 50 runs). Prints
 # each figure, the ratio and whether it is within its target.
 # Usage: bash bench/run.sh

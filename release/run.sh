@@ -47,15 +47,22 @@ unmet=$(dpkg-checkbuilddeps 2>&1) || { echo "release: $unmet" >&2; exit 1; }
 logged() {
   local log=$work/$1.log
   shift
-  "$@" >>"$log" 2>&1 || { local status=$?; cat "$log" >&2; echo "release: failed, status $status: $*" >&2; return "$status"; }
+  "$@" >>"$log" 2>&1 || {
+    local status=$?
+    cat "$log" >&2
+    echo "release: failed, status $status: $*" >&2
+    return "$status"
+  }
 }
 
 work=$top/build-release
 mkdir -p "${1:-dist}"
 dist=$(realpath "${1:-dist}")
-# Only this release's own files are replaced in the folder.
+# Only this release's own files are replaced in the folder: another
+# version's stay.
 rm -rf "$work"
-rm -f "$dist"/quabel-*.tar.gz "$dist"/quabel_* "$dist"/quabel-dbgsym_*.deb "$dist"/quabel-*.zip "$dist"/SHA256SUMS
+rm -f "$dist/$name".tar.gz "$dist/$name"-*.tar.gz "$dist/$name"-*.zip "$dist/quabel_$version"[.-]* \
+  "$dist/quabel-dbgsym_$version"-*.deb "$dist"/SHA256SUMS
 mkdir -p "$work"
 
 # A tar.gz of one folder of $work, with fixed times, owners, modes and

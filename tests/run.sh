@@ -251,6 +251,13 @@ if command -v cppcheck >/dev/null 2>&1; then
 else
   skip cppcheck "no cppcheck on this system"
 fi
+# Shell scripts keep to 120 columns.
+wide_lines() {
+  git ls-files -z '*.sh' .ci/run 'debian/tests/*' |
+    xargs -0 awk 'length > 120 { print FILENAME ":" FNR ": " length " columns"; wide = 1 } END { exit wide }'
+}
+check wide_lines
+echo "scripts: every line within 120 columns"
 if command -v reuse >/dev/null 2>&1; then
   check reuse lint --quiet
   echo "reuse lint: every file licensed"

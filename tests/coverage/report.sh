@@ -57,8 +57,16 @@ gaps=$("$cov" show "${common[@]}" --show-branches=count --show-mcdc --show-line-
     /^\/.*:$/ { file = substr($0, 1, length($0) - 1); sub(top, "", file); next }
     /^ *[0-9]+\| *0\|/ { split($0, f, "|"); gsub(/ /, "", f[1]); print file ":" f[1] ": line never run"; next }
     /Branch \([0-9]+:[0-9]+\): \[True: 0,|Branch \([0-9]+:[0-9]+\): \[True: [0-9]+, False: 0\]/ {
-      match($0, /\(([0-9]+):/); at = substr($0, RSTART + 1, RLENGTH - 2); print file ":" at ": a branch never taken one way"; next }
-    /Condition C[0-9]+ --> \(([0-9]+):[0-9]+\)/ { match($0, /\(([0-9]+):/); condition = substr($0, RSTART + 1, RLENGTH - 2); next }
+      match($0, /\(([0-9]+):/)
+      at = substr($0, RSTART + 1, RLENGTH - 2)
+      print file ":" at ": a branch never taken one way"
+      next
+    }
+    /Condition C[0-9]+ --> \(([0-9]+):[0-9]+\)/ {
+      match($0, /\(([0-9]+):/)
+      condition = substr($0, RSTART + 1, RLENGTH - 2)
+      next
+    }
     /C[0-9]+-Pair: not covered/ { print file ":" condition ": a condition not shown to decide alone" }')
 # The totals' missed lines, branches and conditions, whatever the listing
 # above could read.

@@ -96,9 +96,11 @@ done < "$source/$table"
 
 tested=$((killed + survived))
 echo
-echo "mutants: $killed killed, $survived survived, $uncompiled did not compile, $equivalent equivalent (not run), $stale stale"
+echo "mutants: $killed killed, $survived survived, $uncompiled did not compile, $equivalent equivalent (not run)," \
+  "$stale stale"
 if [ "$tested" -gt 0 ]; then
-  awk -v k="$killed" -v t="$tested" 'BEGIN { printf "score: %d of %d behaviour-changing mutants killed (%.1f%%)\n", k, t, 100 * k / t }'
+  awk -v k="$killed" -v t="$tested" \
+    'BEGIN { printf "score: %d of %d behaviour-changing mutants killed (%.1f%%)\n", k, t, 100 * k / t }'
 fi
 echo "time: $(( $(date +%s) - start )) s"
 for s in "${survivors[@]}"; do echo "survived: $s"; done

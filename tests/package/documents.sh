@@ -103,13 +103,17 @@ for block in "$work"/page.*; do
       fi
       shown+="$line"$'\n'
     done <"$block"
-    [ "$shown" = "$seen" ] || { fault "manual page: an example is not what its commands write:"; diff <(echo "$shown") <(echo "$seen") || true; }
+    if [ "$shown" != "$seen" ]; then
+      fault "manual page: an example is not what its commands write:"
+      diff <(echo "$shown") <(echo "$seen") || true
+    fi
   elif grep -q 'fI' "$block"; then
     # A normal run's lines, one in italics standing for a line not shown.
     listings=$((listings + 1))
     mapfile -t lines <"$block"
     mapfile -t wanted <<< "${output%$'\n'}"
-    [ ${#lines[@]} -eq ${#wanted[@]} ] || fault "manual page: a listing of ${#lines[@]} lines, where a run writes ${#wanted[@]}"
+    [ ${#lines[@]} -eq ${#wanted[@]} ] ||
+      fault "manual page: a listing of ${#lines[@]} lines, where a run writes ${#wanted[@]}"
     for i in "${!lines[@]}"; do
       [[ "${lines[i]}" == *'\fI'* || "${lines[i]}" == "${wanted[i]:-}" ]] ||
         fault "manual page: line $((i + 1)) of the listing is [${lines[i]}], not [${wanted[i]:-}]"
@@ -118,7 +122,10 @@ for block in "$work"/page.*; do
     heap_ends=$((heap_ends + 1))
     text=$(whole "$block")
     text=${text%.}
-    [[ "$heap" == *"$text" ]] || { fault "manual page: an example that is not how a run with no heap ends:"; cat "$block"; }
+    if [[ "$heap" != *"$text" ]]; then
+      fault "manual page: an example that is not how a run with no heap ends:"
+      cat "$block"
+    fi
   fi
 done
 [ "$transcripts" -gt 0 ] || fault "manual page: no example of a command"
@@ -133,7 +140,8 @@ for count in "$bytes bytes" "$((bytes + lines)) bytes"; do
   grep -qw "$count" "$readme" || fault "README: it does not say [$count]"
   grep -qw "$count" "$page" || fault "manual page: it does not say [$count]"
 done
-grep -q "fifth line, ${#fifth} characters long" "$page" || fault "manual page: the fifth line is not said to be ${#fifth} characters long"
+grep -q "fifth line, ${#fifth} characters long" "$page" ||
+  fault "manual page: the fifth line is not said to be ${#fifth} characters long"
 counts=$(grep -ohE '\b[0-9]+ bytes' "$readme" "$page" | sort -u)
 for count in $(sed 's/ bytes//' <<< "$counts"); do
   case $count in
