@@ -73,15 +73,20 @@ halfway_through_line() {
 inside_second=$(halfway_through_line 2)
 
 # The static programs that the release must have: one for each musl
-# toolchain file, but for those whose musl or compiler this system's archive
-# does not have, each a skip with the reason.
+# toolchain file, but for those whose musl or compiler is neither here nor
+# in this system's archive, each a skip with the reason; as the installer
+# reads the lines of "tool package" that the processors give it.
 wanted=()
 for processor in $(static_processors); do
-  triplet=$(toolchain_setting "$processor-musl" QUABEL_TRIPLET)
   absent=""
-  for package in "musl-dev:$(debian_architecture "$triplet")" "g++-${triplet//_/-}"; do
+  while read -r tool package; do
+    if [[ "$tool" == /* ]]; then
+      [ -e "$tool" ] && continue
+    else
+      command -v "$tool" >/dev/null 2>&1 && continue
+    fi
     packages_known "$package" || absent+=" $package"
-  done
+  done <<< "$(musl_packages "$processor")"
   if [ -n "$absent" ]; then
     echo "skipped: no static program for $processor: this system's archive has no$absent"
   else
@@ -92,9 +97,9 @@ for processor in "${wanted[@]}"; do
   compgen -G "$dist/quabel-*-linux-$processor.tar.gz" >/dev/null ||
     { echo "release: no static program for $processor, whose musl and compiler this system's archive has"; exit 1; }
 done
-archives=$(compgen -G "$dist/quabel-*-linux-*.tar.gz" || true)
+archives=$(cd "$dist" && compgen -G "quabel-*-linux-*.tar.gz" || true)
 [ "$(wc -w <<< "$archives")" -eq ${#wanted[@]} ] ||
-  { echo "release: static programs [$archives], for [${wanted[*]}] alone"; exit 1; }
+  { echo "release: static programs [$(tr '\n' ' ' <<< "$archives")], for [${wanted[*]}] alone"; exit 1; }
 
 processors=()
 for archive in "$dist"/quabel-*-linux-*.tar.gz; do
