@@ -299,7 +299,7 @@ runs_under_qemu() {
   printf 'int main(void) { return 0; }\n' >"$probe/main.c"
   "$triplet-gcc" -o "$probe/$triplet" "$probe/main.c" ||
     { echo "$triplet-gcc cannot compile the probe"; return 2; }
-  "$qemu" -L "/usr/$triplet" "$probe/$triplet" 2>/dev/null
+  "$qemu" -L "/usr/$triplet" "$probe/$triplet" 2>/dev/null || return 1
 }
 for processor in $(cross_processors); do
   triplet=$(toolchain_setting "$processor" QUABEL_TRIPLET)
