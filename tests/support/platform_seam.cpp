@@ -106,13 +106,15 @@ void log_call(bool fputc, const std::FILE* stream, const char* data, std::size_t
         return;
 #endif
     char part[96];
-    emit(part, static_cast<std::size_t>(seam_log::write_head(part, sizeof part, fputc,
-                                                             seam_log::stream_name(stream), size, count)));
+    const int head =
+        seam_log::write_head(part, sizeof part, fputc, seam_log::stream_name(stream), size, count);
+    emit(part, static_cast<std::size_t>(head));
     for (std::size_t i = 0; i < size * count; ++i) {
         const std::string_view shown = seam_log::shown(data[i]);
         emit(shown.data(), shown.size());
     }
-    emit_line(part, seam_log::write_tail(part, sizeof part, refused, taken));
+    const int tail = seam_log::write_tail(part, sizeof part, refused, taken);
+    emit_line(part, tail);
 }
 
 }  // namespace
@@ -145,7 +147,8 @@ void log_line(const char* function, const char* detail, bool refused) {
     if (the_plan().log < 0)
         return;
     char line[96];
-    emit_line(line, seam_log::call_line(line, sizeof line, function, detail, refused));
+    const int length = seam_log::call_line(line, sizeof line, function, detail, refused);
+    emit_line(line, length);
 }
 
 }  // namespace
