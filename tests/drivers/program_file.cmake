@@ -7,7 +7,8 @@
 # optimised build must be hardened.
 # What to read and what to expect come from the settings that the build of
 # the program writes: PROGRAM, SEAM_FUNCTIONS ("fwrite|fputc|..."),
-# LIBRARY_ROOT (a cross C library's folder, empty for the system's), HARDENED,
+# LIBRARY_ROOT (a cross C library's folder, empty for the system's), STATIC
+# (whether it is to be linked static), HARDENED,
 # STACK_PROTECTOR, CF_PROTECTION, BRANCH_PROTECTION, OBJDUMP, FORTIFY_PROBE,
 # FORTIFY_LEVEL (0 where the C library has no fortified functions),
 # STACK_CLASH (whether the compiler's stack-clash protection does anything
@@ -51,7 +52,9 @@ if(segments MATCHES "Requesting program interpreter: ([^]\n]*/([^]/\n]+))\\]")
   endif()
 endif()
 # glibc's C library is libc.so.6, libc.so.6.1 on alpha.
-if(interpreter AND NOT needed MATCHES "^Shared library: \\[libc\\.so\\.6(\\.1)?\\]$")
+if(STATIC AND interpreter)
+  set(faults "${faults}\n  a program to be linked static names a loader")
+elseif(interpreter AND NOT needed MATCHES "^Shared library: \\[libc\\.so\\.6(\\.1)?\\]$")
   set(faults "${faults}\n  needed libraries are '${needed}', not the C library alone")
 elseif(NOT interpreter AND needed)
   set(faults "${faults}\n  a static program that needs libraries: '${needed}'")
