@@ -44,10 +44,11 @@ std::uintptr_t along_the_stack(const volatile void* address) {
 }
 
 // The processor says which way its stack grows: a function called from here
-// has its frame beyond its caller's. Kept a call of its own.
-[[gnu::noinline]] bool called_frame_lies_below(const volatile char* caller_local) {
-    const volatile char local = 0;
-    return reinterpret_cast<std::uintptr_t>(&local) < reinterpret_cast<std::uintptr_t>(caller_local);
+// has its frame beyond its caller's. Kept a call of its own. Frames, not
+// locals, are compared: a sanitizer may keep a local elsewhere.
+[[gnu::noinline]] bool called_frame_lies_below(const void* caller_frame) {
+    return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) <
+           reinterpret_cast<std::uintptr_t>(caller_frame);
 }
 
 // Whether a fault's address lies in the main stack or in the guard region
@@ -150,10 +151,10 @@ extern "C" [[noreturn]] void __aeabi_ldiv0() {
 #endif
 
 void install_fault_handler() {
-    const volatile char local = 0;
+    const void* const frame = __builtin_frame_address(0);
     // All bits set where the stack grows down, none where it grows up.
-    stack_flip = std::uintptr_t{0} - std::uintptr_t{called_frame_lies_below(&local)};
-    stack_origin = along_the_stack(&local);
+    stack_flip = std::uintptr_t{0} - std::uintptr_t{called_frame_lies_below(frame)};
+    stack_origin = along_the_stack(frame);
 
     stack_t alternate{};
     alternate.ss_sp = alternate_stack;

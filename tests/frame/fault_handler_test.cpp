@@ -94,14 +94,13 @@ constexpr rlim_t mebibytes = rlim_t{1024} * 1024;
 
 // Whether the stack grows up, as on PA-RISC: a called function's frame lies
 // beyond its caller's.
-[[gnu::noinline]] bool frame_lies_above(const volatile char* caller_local) {
-    const volatile char local = 0;
-    return reinterpret_cast<std::uintptr_t>(&local) > reinterpret_cast<std::uintptr_t>(caller_local);
+[[gnu::noinline]] bool frame_lies_above(const void* caller_frame) {
+    return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) >
+           reinterpret_cast<std::uintptr_t>(caller_frame);
 }
 
 bool stack_grows_up() {
-    const volatile char local = 0;
-    return frame_lies_above(&local);
+    return frame_lies_above(__builtin_frame_address(0));
 }
 
 // The stack limit of a row that sets none: 8 MiB, the usual, whatever the
