@@ -34,8 +34,10 @@ source scripts/processors.sh
 install_group "the release tools"
 # The static programs' musl and compilers, of each processor that has a
 # musl toolchain file.
-lines=$(musl_packages $(static_processors))
-install_lines "the static programs' musl and compilers" <<< "$lines"
+lines=$(musl_libraries $(static_processors))
+install_lines "musl for the static programs" <<< "$lines"
+lines=$(musl_compilers $(static_processors))
+install_lines "the static programs' compilers" <<< "$lines"
 # What debian/control asks for to build the package, and this system lacks.
 lines=$(for package in $(unmet_build_dependencies debian/control); do echo "$package $package"; done)
 install_lines "the package's build dependencies" <<< "$lines"

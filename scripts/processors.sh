@@ -74,13 +74,35 @@ cross_packages() {
 }
 
 # The same for musl toolchain files, named without -musl: each one's musl,
-# of its processor's architecture, and its compiler.
-musl_packages() {
-  local processor triplet architecture
+# of its processor's architecture, and its compiler. musl_compilers names
+# only those of the processors whose musl is here: installed after the
+# musl, it leaves out a compiler that no static program would use.
+# musl_packages names both, whatever is here: what a static program needs.
+musl_libraries() {
+  local processor architecture
   for processor in "$@"; do
-    triplet=$(toolchain_setting "$processor-musl" QUABEL_TRIPLET)
-    architecture=$(debian_architecture "$triplet") || return 1
-    echo "/usr/lib/$(toolchain_setting "$processor-musl" QUABEL_MUSL_TRIPLET)/libc.a musl-dev:$architecture"
-    echo "$triplet-g++ g++-${triplet//_/-}"
+    architecture=$(debian_architecture "$(toolchain_setting "$processor-musl" QUABEL_TRIPLET)") || return 1
+    echo "$(musl_library "$processor") musl-dev:$architecture"
   done
+}
+musl_compilers() {
+  local processor
+  for processor in "$@"; do
+    [ ! -e "$(musl_library "$processor")" ] || musl_compiler "$processor"
+  done
+}
+musl_packages() {
+  local processor
+  for processor in "$@"; do
+    musl_libraries "$processor" || return 1
+    musl_compiler "$processor"
+  done
+}
+musl_library() {
+  echo "/usr/lib/$(toolchain_setting "$1-musl" QUABEL_MUSL_TRIPLET)/libc.a"
+}
+musl_compiler() {
+  local triplet
+  triplet=$(toolchain_setting "$1-musl" QUABEL_TRIPLET)
+  echo "$triplet-g++ g++-${triplet//_/-}"
 }

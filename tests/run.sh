@@ -37,8 +37,10 @@ install_group "the compilers and checkers"
 install_group "a second language"
 install_group "the oldest and newest compilers and checkers"
 install_group "the release tools"
-lines=$(musl_packages $(static_processors))
-install_lines "musl and the static programs' compilers" <<< "$lines"
+lines=$(musl_libraries $(static_processors))
+install_lines "musl for the static programs" <<< "$lines"
+lines=$(musl_compilers $(static_processors))
+install_lines "the static programs' compilers" <<< "$lines"
 install_group "the release checks' tools"
 install_group "Debian's QA tools"
 install_group "MinGW-w64 and Wine"

@@ -21,7 +21,7 @@
 #   program's two checks stands.
 # The heap is exhausted through the seamed build. A check that finds none
 # of an example's kind fails.
-# Usage: documents.sh quabel quabel_seamed README.md quabel.1 [emulator...]
+# Usage: documents.sh quabel quabel_seamed README.md quabel.1
 set -euo pipefail
 export LC_ALL=C.UTF-8
 unset LANGUAGE
@@ -29,8 +29,6 @@ quabel=$(realpath "$1")
 seamed=$(realpath "$2")
 readme=$(realpath "$3")
 page=$(realpath "$4")
-shift 4
-emulator=("$@")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 faults=0
@@ -39,22 +37,20 @@ fault() {
   faults=$((faults + 1))
 }
 
-# quabel as a user runs it, found on the PATH, through the emulator where
-# the build has one.
+# quabel as a user runs it, found on the PATH.
 mkdir "$work/bin"
-printf '#!/bin/sh\nexec %s "%s" "$@"\n' "${emulator[*]}" "$quabel" >"$work/bin/quabel"
-chmod +x "$work/bin/quabel"
+ln -s "$quabel" "$work/bin/quabel"
 # A file's text whole, its last line end kept.
 whole() {
   cat "$1"
   echo .
 }
-output=$("${emulator[@]}" "$quabel" | whole /dev/stdin)
+output=$("$quabel" | whole /dev/stdin)
 output=${output%.}
 # A run whose first cell finds the heap exhausted: what a terminal shows.
-heap=$(QUABEL_SEAM_FAIL_ALLOC=1 "${emulator[@]}" "$seamed" 2>&1 | whole /dev/stdin || true)
+heap=$(QUABEL_SEAM_FAIL_ALLOC=1 "$seamed" 2>&1 | whole /dev/stdin || true)
 heap=${heap%.}
-heap_report=$(QUABEL_SEAM_FAIL_ALLOC=1 "${emulator[@]}" "$seamed" 2>&1 >/dev/null | whole /dev/stdin || true)
+heap_report=$(QUABEL_SEAM_FAIL_ALLOC=1 "$seamed" 2>&1 >/dev/null | whole /dev/stdin || true)
 heap_report=${heap_report%.}
 
 # The README's blocks without a language, each a file of its own.
@@ -154,8 +150,8 @@ done
 # A full device gives the whole-write check's; a cut inside the second line,
 # whose line end is refused too, the line-end check's.
 inside_second=$(( $(head -n 1 <<< "$output" | wc -c) + 1 ))
-locations=$( { "${emulator[@]}" "$quabel" 2>&1 >/dev/full || true; } | sed -n 's/.* : //p')
-locations+=" "$( { prlimit --fsize="$inside_second" "${emulator[@]}" "$quabel" 2>&1 >"$work/cut" || true; } |
+locations=$( { "$quabel" 2>&1 >/dev/full || true; } | sed -n 's/.* : //p')
+locations+=" "$( { prlimit --fsize="$inside_second" "$quabel" 2>&1 >"$work/cut" || true; } |
   sed -n 's/.* : //p')
 shown=$(grep -ohE 'text_file\.cpp:[0-9]+' "$readme" "$page" | sort -u)
 [ -n "$shown" ] || fault "neither document shows a location"
