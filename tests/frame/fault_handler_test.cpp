@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstdint>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -18,6 +17,7 @@
 
 #include "../support/report_form.h"
 #include "../support/run.h"
+#include "../support/stack_direction.h"
 #include "expected_fault_reports_text.h"
 
 namespace {
@@ -91,17 +91,6 @@ struct fault {
 };
 
 constexpr rlim_t mebibytes = rlim_t{1024} * 1024;
-
-// Whether the stack grows up, as on PA-RISC: a called function's frame lies
-// beyond its caller's.
-[[gnu::noinline]] bool frame_lies_above(const void* caller_frame) {
-    return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) >
-           reinterpret_cast<std::uintptr_t>(caller_frame);
-}
-
-bool stack_grows_up() {
-    return frame_lies_above(__builtin_frame_address(0));
-}
 
 // The stack limit of a row that sets none: 8 MiB, the usual, whatever the
 // caller's own. qemu-user gives a stack that grows up at least 80 MiB,

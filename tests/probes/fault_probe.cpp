@@ -20,6 +20,8 @@
 #include "frame/main_procedure.h"
 #include "frame/text_file.h"
 
+#include "../support/stack_direction.h"
+
 namespace {
 
 volatile int zero = 0;
@@ -176,13 +178,6 @@ void fault_far_from_stack() {
     *(static_cast<volatile char*>(region) + (far_region_size / 2)) = 1;
 }
 
-// Whether the stack grows up (PA-RISC): a called function's frame lies
-// beyond its caller's.
-[[gnu::noinline]] bool frame_lies_above(const void* caller_frame) {
-    return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) >
-           reinterpret_cast<std::uintptr_t>(caller_frame);
-}
-
 // A write 64 KiB beyond the stack's size limit, into the guard region, as a
 // frame larger than that would make: the page there is made inaccessible
 // first, so that the write faults whatever else the address space holds.
@@ -196,7 +191,7 @@ std::size_t stack_limit() {
 void fault_beyond_stack_limit() {
     char* const frame = static_cast<char*>(__builtin_frame_address(0));
     const std::size_t distance = stack_limit() + (std::size_t{64} * 1024);
-    char* const beyond = frame_lies_above(frame) ? frame + distance : frame - distance;
+    char* const beyond = stack_grows_up() ? frame + distance : frame - distance;
     const auto page_size = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     char* const page = beyond - (reinterpret_cast<std::uintptr_t>(beyond) % page_size);
     if (mmap(page, page_size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0) != page)
