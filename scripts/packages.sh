@@ -31,11 +31,7 @@ install_lines() {
   local group=$1 missing=() absent=() tool package
   while read -r tool package; do
     [ -n "$tool" ] || continue
-    if [[ "$tool" == /* ]]; then
-      [ -e "$tool" ] && continue
-    else
-      command -v "$tool" >/dev/null 2>&1 && continue
-    fi
+    packages_tool_present "$tool" && continue
     [[ " ${missing[*]} ${absent[*]} " == *" $package "* ]] && continue
     if packages_available "$package"; then
       missing+=("$package")
@@ -59,6 +55,15 @@ install_lines() {
   fi
   rm -f "$log"
   echo "== installing $group: $(( $(date +%s) - started )) s"
+}
+
+# Whether a tool is here: a command, or a file where it begins with /.
+packages_tool_present() {
+  if [[ "$1" == /* ]]; then
+    [ -e "$1" ]
+  else
+    command -v "$1" >/dev/null 2>&1
+  fi
 }
 
 # Whether this system's archive has a package: apt's lists are fetched

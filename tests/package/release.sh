@@ -80,12 +80,7 @@ wanted=()
 for processor in $(static_processors); do
   absent=""
   while read -r tool package; do
-    if [[ "$tool" == /* ]]; then
-      [ -e "$tool" ] && continue
-    else
-      command -v "$tool" >/dev/null 2>&1 && continue
-    fi
-    packages_known "$package" || absent+=" $package"
+    packages_tool_present "$tool" || packages_known "$package" || absent+=" $package"
   done <<< "$(musl_packages "$processor")"
   if [ -n "$absent" ]; then
     echo "skipped: no static program for $processor: this system's archive has no$absent"
