@@ -23,6 +23,7 @@
 # of an example's kind fails.
 # Usage: documents.sh quabel quabel_seamed README.md quabel.1
 set -euo pipefail
+source "$(dirname "$0")/../support/report_form.sh"
 export LC_ALL=C.UTF-8
 unset LANGUAGE
 quabel=$(realpath "$1")
@@ -150,9 +151,13 @@ done
 # A full device gives the whole-write check's; a cut inside the second line,
 # whose line end is refused too, the line-end check's.
 inside_second=$(( $(head -n 1 <<< "$output" | wc -c) + 1 ))
-locations=$( { "$quabel" 2>&1 >/dev/full || true; } | sed -n 's/.* : //p')
-locations+=" "$( { prlimit --fsize="$inside_second" "$quabel" 2>&1 >"$work/cut" || true; } |
-  sed -n 's/.* : //p')
+{ "$quabel" 2>&1 >/dev/full || true; } | cat >"$work/full.err"
+{ prlimit --fsize="$inside_second" "$quabel" 2>&1 >"$work/cut" || true; } | cat >"$work/cut.err"
+full_at=$(report_location QUABEL.TEXT_FILES.DEVICE_ERROR "$work/full.err") ||
+  fault "on a full device, the report is [$(cat "$work/full.err")]"
+cut_at=$(report_location PROGRAM_ERROR "$work/cut.err") ||
+  fault "cut inside the second line, the report is [$(cat "$work/cut.err")]"
+locations="$full_at $cut_at"
 shown=$(grep -ohE 'text_file\.cpp:[0-9]+' "$readme" "$page" | sort -u)
 [ -n "$shown" ] || fault "neither document shows a location"
 for location in $shown; do
