@@ -15,14 +15,18 @@
 #include "frame/failure.h"
 #include "frame/fault_handler.h"
 #include "frame/faults.h"
+#include "frame/main_stack.h"
+#include "frame/signal_codes.h"
 
 namespace {
 
 alignas(16) char alternate_stack[64 * 1024];
 
 // How far beyond the stack's size limit a fault still belongs to the stack:
-// a frame may be written beyond its last page before anything touches that
-// page, and the system keeps a guard region of this order beyond a stack.
+// a large frame may be written at its far end before anything touches the
+// pages between. Linux leaves 256 pages beyond a stack's size limit free of
+// other mappings (its guard gap, 1 MiB of 4 KiB pages), so a fault this
+// close to the limit is the stack's.
 constexpr std::uintptr_t stack_reach = std::uintptr_t{256} * 1024;
 
 // A stack with no size limit grows until it meets another mapping, which the
@@ -43,38 +47,21 @@ std::uintptr_t along_the_stack(const volatile void* address) {
     return reinterpret_cast<std::uintptr_t>(address) ^ stack_flip;
 }
 
-// The processor says which way its stack grows: a function called from here
-// has its frame beyond its caller's. Kept a call of its own. Frames, not
-// locals, are compared: a sanitizer may keep a local elsewhere.
-[[gnu::noinline]] bool called_frame_lies_below(const void* caller_frame) {
-    return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) <
-           reinterpret_cast<std::uintptr_t>(caller_frame);
-}
-
 // Whether a fault's address lies in the main stack or in the guard region
 // beyond it, where a stack that outgrows its size limit faults. The limit
 // is read when a fault is judged, as the system applies it when the stack
-// grows; a run without a fault never asks for it. The span never exceeds
-// the room left in the address space beyond the origin, so that an address
-// on the other side of the origin, whose distance wraps round to more than
-// that room, is never taken for the stack's.
+// grows; a run without a fault never asks for it. getrlimit is not among
+// the functions that POSIX calls async-signal-safe; Linux's C libraries
+// make it one system call that touches nothing of theirs but errno, which
+// nothing reads after a fault.
 bool in_stack_or_guard(const void* address) {
     rlimit limit{.rlim_cur = RLIM_INFINITY, .rlim_max = RLIM_INFINITY};
     (void)getrlimit(RLIMIT_STACK, &limit);
     const rlim_t size = limit.rlim_cur == RLIM_INFINITY ? assumed_stack_size : limit.rlim_cur;
-    const std::uintptr_t room = std::numeric_limits<std::uintptr_t>::max() - stack_origin;
-    const auto span = static_cast<std::uintptr_t>(std::min<rlim_t>(size, room - stack_reach)) + stack_reach;
-    return along_the_stack(address) - stack_origin <= span;
+    constexpr std::uintptr_t most = std::numeric_limits<std::uintptr_t>::max();
+    return lies_in_stack(along_the_stack(address) - stack_origin, most - stack_origin,
+                         static_cast<std::uintptr_t>(std::min<rlim_t>(size, most)), stack_reach);
 }
-
-// Linux's code for a conditional trap (FPE_CONDTRAP), which musl's headers
-// leave out. Only PA-RISC has conditional traps, and its compilers emit one
-// alone: the division routines' check for a zero divisor.
-#ifdef FPE_CONDTRAP
-constexpr int conditional_trap = FPE_CONDTRAP;
-#else
-constexpr int conditional_trap = 15;
-#endif
 
 // An arithmetic fault, by the code the processor gave it.
 const fault& arithmetic_fault(int code) {
@@ -151,10 +138,9 @@ extern "C" [[noreturn]] void __aeabi_ldiv0() {
 #endif
 
 void install_fault_handler() {
-    const void* const frame = __builtin_frame_address(0);
     // All bits set where the stack grows down, none where it grows up.
-    stack_flip = std::uintptr_t{0} - std::uintptr_t{called_frame_lies_below(frame)};
-    stack_origin = along_the_stack(frame);
+    stack_flip = stack_grows_up() ? 0 : ~std::uintptr_t{0};
+    stack_origin = along_the_stack(__builtin_frame_address(0));
 
     stack_t alternate{};
     alternate.ss_sp = alternate_stack;

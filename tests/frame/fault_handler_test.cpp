@@ -15,9 +15,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "frame/main_stack.h"
+
 #include "../support/report_form.h"
 #include "../support/run.h"
-#include "../support/stack_direction.h"
 #include "expected_fault_reports_text.h"
 
 namespace {
@@ -205,9 +206,11 @@ TEST_P(Faults, BecomeAReportedFailure) {
     const fault& f = GetParam();
     if (const char* reason = f.cannot_run != nullptr ? f.cannot_run() : nullptr)
         GTEST_SKIP() << reason;
-    const run_result run =
-        run_program(FAULT_PROBE_EXE, {.env = {std::string("QUABEL_PROBE=") + f.probe},
-                                      .stack_limit = f.stack_limit.value_or(usual_stack_limit())});
+    const run_options options = {.env = {std::string("QUABEL_PROBE=") + f.probe},
+                                 .stack_limit = f.stack_limit.value_or(usual_stack_limit())};
+    if (const std::optional<std::string> reason = limits_out_of_reach(options))
+        GTEST_SKIP() << *reason;
+    const run_result run = run_program(FAULT_PROBE_EXE, options);
     EXPECT_EQ(run.out, "partial\n");
     const std::string err = without_sanitizer_notice(without_emulator_notices(run.err));
     EXPECT_EQ(err, f.or_as != nullptr && err == expected_report(f.or_as) ? err : expected_report(f.probe));
@@ -223,6 +226,11 @@ const fault faults[] = {
     // A stack without a size limit: a fault far below it is still no stack
     // overflow.
     {.probe = "null", .stack_limit = RLIM_INFINITY, .name = "null_with_unlimited_stack"},
+    // The largest finite limit, which spans the whole address space below the
+    // stack: the null page is still no stack overflow. (An emulator may give
+    // its program no limit for a value that the program's processor cannot
+    // hold.)
+    {.probe = "null", .stack_limit = RLIM_INFINITY - 1, .name = "null_with_the_largest_finite_stack_limit"},
     {.probe = "recurse"},
     // The stack's own limit counts, not a usual size: this one is sixteen
     // times the usual.

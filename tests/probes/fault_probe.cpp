@@ -18,9 +18,9 @@
 #endif
 
 #include "frame/main_procedure.h"
+#include "frame/main_stack.h"
+#include "frame/signal_codes.h"
 #include "frame/text_file.h"
-
-#include "../support/stack_direction.h"
 
 namespace {
 
@@ -213,11 +213,9 @@ void integer_overflow() {
     arithmetic_signal(FPE_INTOVF);
 }
 
-// Only PA-RISC raises a conditional trap, in its division routines: Linux's
-// code for it, which musl's headers leave out.
-void conditional_trap() {
-    constexpr int condition_trapped = 15;
-    arithmetic_signal(condition_trapped);
+// Only PA-RISC raises a conditional trap, in its division routines.
+void a_conditional_trap() {
+    arithmetic_signal(conditional_trap);
 }
 
 // A page of a file mapped beyond the file's end: touching it is a bus error.
@@ -274,7 +272,7 @@ void quabel() {
     if (std::strcmp(probe, "beyond_stack_limit") == 0)
         fault_beyond_stack_limit();
     if (std::strcmp(probe, "conditional_trap") == 0)
-        conditional_trap();
+        a_conditional_trap();
     // The line stays unfinished: it must already be on standard output.
     if (std::strcmp(probe, "killed") == 0)
         (void)kill(getpid(), SIGKILL);

@@ -63,7 +63,8 @@ int above_standard(int fd) {
 }
 
 // In the child: a limit on its resources, soft and hard alike; one that
-// cannot be set ends it with 126.
+// cannot be set (beyond a hard limit that the caller may not raise, which a
+// test asks about first) ends it with 126.
 void limit(decltype(RLIMIT_AS) resource, const std::optional<rlim_t>& value) {
     if (!value)
         return;
@@ -277,7 +278,56 @@ void place(int fd, int target) {
     }
 }
 
+// Whether this process may give a child the limit: within its own hard
+// limit, or beyond it where a forked copy of it may raise that.
+bool may_limit(decltype(RLIMIT_AS) resource, rlim_t value) {
+    rlimit own{};
+    if (getrlimit(resource, &own) != 0)
+        throw std::runtime_error("getrlimit failed");
+    if (own.rlim_max == RLIM_INFINITY || value <= own.rlim_max)
+        return true;
+    const pid_t child = fork();
+    if (child < 0)
+        throw std::runtime_error("fork failed");
+    if (child == 0) {
+        const rlimit raised{.rlim_cur = value, .rlim_max = value};
+        _exit(setrlimit(resource, &raised) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0)
+        if (errno != EINTR)
+            throw std::runtime_error("waitpid failed");
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string bytes(rlim_t value) {
+    return value == RLIM_INFINITY ? std::string("no limit") : std::to_string(value) + " bytes";
+}
+
 }  // namespace
+
+std::optional<std::string> limits_out_of_reach(const run_options& options) {
+    const struct {
+        decltype(RLIMIT_AS) resource;
+        const char* name;
+        const std::optional<rlim_t>& value;
+    } limits[] = {
+        {RLIMIT_FSIZE, "file size", options.file_size_limit},
+        {RLIMIT_AS, "address space", options.address_space_limit},
+        {RLIMIT_STACK, "stack size", options.stack_limit},
+        {RLIMIT_CORE, "core file size", options.core_limit},
+    };
+    for (const auto& l : limits) {
+        if (!l.value || may_limit(l.resource, *l.value))
+            continue;
+        rlimit own{};
+        (void)getrlimit(l.resource, &own);
+        return std::string("the run's ") + l.name + " limit (" + bytes(*l.value) +
+               ") lies beyond this process's hard limit (" + bytes(own.rlim_max) +
+               "), which it may not raise";
+    }
+    return std::nullopt;
+}
 
 bool under_emulator() {
     return !std::string(QUABEL_EMULATOR).empty();

@@ -77,6 +77,12 @@ bool under_emulator();
 // memory map), before the program's own report.
 std::string without_emulator_notices(const std::string& err);
 
+// Why the child of a run cannot have the limits that options ask for: one
+// lies beyond the caller's own hard limit on its resource, which only a
+// privileged process may raise, and this one may not. Nothing where each is
+// within reach; a test asks first, and skips a run that would be refused.
+std::optional<std::string> limits_out_of_reach(const run_options& options);
+
 // Runs the program at path, through the build's emulator where it has one.
 // A program that cannot be executed at all ends with 127, as in a shell.
 run_result run_program(const std::string& path, const run_options& options = {});
