@@ -92,18 +92,27 @@ run_preset() {
   echo "$1: configured in $(( $(date +%s) - stage_begun )) s; building"
   cmake --build --preset "$1" -j "$cores" >"build-$1/build.log" 2>&1 || { cat "build-$1/build.log"; false; }
   echo "$1: built in $(( $(date +%s) - stage_begun )) s; testing"
-  local status=0 junit=$PWD/build-$1/ctest.xml reports=build-$1/tests/gtest-reports
+  test_preset "$1" "$1"
+}
+
+# Runs the tests of a built preset and counts them; the stage's name comes
+# second, and the words after it, where there are any, are a command that
+# runs ctest.
+test_preset() {
+  local preset=$1 name=$2
+  shift 2
+  local status=0 junit=$PWD/build-$preset/ctest.xml reports=build-$preset/tests/gtest-reports
   rm -rf "$junit" "$reports"
-  ctest --preset "$1" -j "$cores" --output-on-failure --output-junit "$junit" >"build-$1/ctest.log" 2>&1 ||
-    status=$?
+  "$@" ctest --preset "$preset" -j "$cores" --output-on-failure --output-junit "$junit" \
+    >"build-$preset/ctest.log" 2>&1 || status=$?
   # The whole log where a test failed; the skipped tests with their reasons;
   # the count, from the status of each test in ctest's JUnit report (run,
   # fail, notrun), and of each test of a shard of a GoogleTest program (run
   # under an emulator) in the shard's own report: passed, failed (a failure
   # inside), skipped.
-  [ "$status" -eq 0 ] || cat "build-$1/ctest.log"
-  grep -h -A1 ': Skipped$' "build-$1/Testing/Temporary/LastTest.log" 2>/dev/null | grep -v -e '^--$' || true
-  grep -h '^skipped: ' "build-$1/Testing/Temporary/LastTest.log" 2>/dev/null || true
+  [ "$status" -eq 0 ] || cat "build-$preset/ctest.log"
+  grep -h -A1 ': Skipped$' "build-$preset/Testing/Temporary/LastTest.log" 2>/dev/null | grep -v -e '^--$' || true
+  grep -h '^skipped: ' "build-$preset/Testing/Temporary/LastTest.log" 2>/dev/null || true
   local passes fails skips
   passes=$(grep -v '_shard_' "$junit" | grep -c '<testcase .* status="run">' || true)
   fails=$(grep -v '_shard_' "$junit" | grep -c '<testcase .* status="fail">' || true)
@@ -118,10 +127,10 @@ run_preset() {
       END { print p + 0, f + 0, s + 0 }' "$reports"/*.xml)
     passes=$((passes + counts[0])) fails=$((fails + counts[1])) skips=$((skips + counts[2]))
   fi
-  echo "$1: $passes passed, $fails failed, $skips skipped"
+  echo "$name: $passes passed, $fails failed, $skips skipped"
   [ "$status" -eq 0 ] || [ "$fails" -gt 0 ] || fails=1
   passed=$((passed + passes)) failed=$((failed + fails)) skipped=$((skipped + skips))
-  stage_done "$1"
+  stage_done "$name"
   return "$status"
 }
 
@@ -153,6 +162,19 @@ fi
 [ "$(LC_ALL=fr_FR.UTF-8 locale decimal_point 2>/dev/null)" = "," ] ||
   { echo "the French locale is not in effect: the quick test would not run in French"; false; }
 LC_ALL=fr_FR.UTF-8 LANG=fr_FR.UTF-8 LANGUAGE=fr run_preset default
+
+# The quick test again as a user who may not raise a hard stack limit of
+# 8 MiB: after `ulimit -s 8192`, which sets the soft and the hard limit, as
+# `ulimit -Hs 8192` sets the hard one where the soft one is the usual 8 MiB.
+# A row that needs more is a skip that says so. Root is such a user without
+# the capability to raise a limit; a user who is not root is one already.
+with_hard_stack_limit() {
+  local drop=()
+  [ "$(id -u)" -ne 0 ] || drop=(setpriv --bounding-set -sys_resource --)
+  "${drop[@]}" bash -c 'ulimit -s 8192 && exec "$@"' with_hard_stack_limit "$@"
+}
+stage "default, after ulimit -s 8192"
+test_preset default "default, after ulimit -s 8192" with_hard_stack_limit
 # The oldest and the newest compiler that build the program.
 run_preset_with gcc-11 g++-11 g++
 run_preset_with clang-19 clang++-19 clang++
