@@ -36,6 +36,18 @@ processor_selected() {
   [ -z "${QUABEL_PROCESSORS+named}" ] || [[ " $QUABEL_PROCESSORS " == *" $1 "* ]]
 }
 
+# Every name that QUABEL_PROCESSORS gives is a processor's; the first that
+# is not is named, and the caller stops before anything is installed or
+# built.
+processors_named_exist() {
+  local name known
+  known=$(cross_processors | tr '\n' ' ')
+  for name in ${QUABEL_PROCESSORS:-}; do
+    [[ " $known" == *" $name "* ]] ||
+      { echo "QUABEL_PROCESSORS names $name, which is no processor of cmake/ (they are: ${known% })" >&2; return 1; }
+  done
+}
+
 # The presets of a kind (configure, build, test), a name a line, as cmake
 # reads them.
 presets() {

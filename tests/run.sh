@@ -25,14 +25,16 @@ begun=$(date +%s)
 
 # Each processor's toolchain file has its presets, and each preset's
 # toolchain files are there, before anything is installed or built: a
-# processor added without its presets fails here, not half an hour in.
+# processor added without its presets fails here, not half an hour in; so
+# does a processor that QUABEL_PROCESSORS names and that does not exist.
 bash tests/package/presets.sh
+source scripts/packages.sh
+source scripts/processors.sh
+processors_named_exist
 
 # What the stages need, in groups installed one after the other (their
 # packages in scripts/package_groups.txt); the processors' compilers, musl
 # and qemu-user follow from their toolchain files (scripts/processors.sh).
-source scripts/packages.sh
-source scripts/processors.sh
 install_group "the compilers and checkers"
 install_group "a second language"
 install_group "the oldest and newest compilers and checkers"

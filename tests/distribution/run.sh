@@ -19,6 +19,8 @@ set -Eeuo pipefail
 cd "$(dirname "$0")/../.."
 top=$PWD
 source scripts/packages.sh
+source scripts/processors.sh
+processors_named_exist
 sudo=$(packages_sudo)
 mirror=$(packages_mirror)
 
