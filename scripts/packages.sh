@@ -7,13 +7,15 @@
 # `install_lines NAME` one whose lines of "tool package" come on standard
 # input (a group that a script computes). Either installs, with apt-get, the
 # packages whose tool is missing. A tool is a command, or a file where it
-# begins with /. Each package is named once; one that this system's archive
-# does not have is left out, with a line that says so, and whatever needs it
-# says why it cannot run. The group's line gives its time. apt's own words
-# are shown only on a failure, which names what failed.
+# begins with /. Each package is named once; one that this system's archive,
+# once read, does not have is left out, with a line that says so, and
+# whatever needs it says why it cannot run. The group's line gives its
+# time. apt's own words are shown only on a failure, which names what
+# failed: any failure of apt, apt-cache or dpkg fails the group, and is
+# never taken for a package that is not there.
 # A package of another architecture, name:arch (musl-dev:s390x), has that
 # architecture added to dpkg's first, where the archive has the
-# architecture, and taken off again where the package is not there after
+# architecture, and taken off again where nothing of it is installed after
 # all: the machine keeps no architecture for a package it cannot have.
 # apt's lists are fetched once per run, and again only after an
 # architecture is added, whose lists are new.
@@ -28,29 +30,33 @@ install_group() {
 }
 
 install_lines() {
-  local group=$1 missing=() absent=() tool package
+  local group=$1 missing=() absent=() tool package status
+  packages_added=()
   while read -r tool package; do
     [ -n "$tool" ] || continue
     packages_tool_present "$tool" && continue
     [[ " ${missing[*]} ${absent[*]} " == *" $package "* ]] && continue
-    if packages_available "$package"; then
-      missing+=("$package")
-    else
-      absent+=("$package")
-    fi
+    status=0
+    packages_look_up "$package" || status=$?
+    case $status in
+      0) missing+=("$package") ;;
+      1) absent+=("$package") ;;
+      *) packages_take_off_added; echo "installer: $group cannot be installed" >&2; return 1 ;;
+    esac
   done
   [ ${#absent[@]} -eq 0 ] || echo "== $group: not in this system's archive: ${absent[*]}"
   [ ${#missing[@]} -gt 0 ] || return 0
   local started log
   started=$(date +%s)
   echo "== installing $group: ${missing[*]}"
-  packages_refresh
+  packages_refresh || { packages_take_off_added; return 1; }
   log=$(mktemp)
   if ! DEBIAN_FRONTEND=noninteractive $(packages_sudo) apt-get install -y -qq --no-install-recommends \
     "${missing[@]}" >"$log" 2>&1; then
     cat "$log" >&2
     rm -f "$log"
     echo "installer: apt-get install failed for $group: ${missing[*]}" >&2
+    packages_take_off_added
     return 1
   fi
   rm -f "$log"
@@ -66,62 +72,112 @@ packages_tool_present() {
   fi
 }
 
-# Whether this system's archive has a package: apt's lists are fetched
-# where they do not know it yet. A package of another architecture has it
-# added first, and taken off again where the package is not there.
-packages_available() {
-  local package=$1 architecture added=""
+# Looks a package up in this system's archive: 0 where the archive has it,
+# 1 where the archive was read and has it not, 2 where apt or dpkg failed
+# (named), which is no answer. apt's lists are fetched where they do not
+# know the package yet. A package of another architecture has it added to
+# dpkg first (to packages_added, which install_lines takes off again where
+# it installs nothing of it), and taken off again where the package is not
+# there.
+packages_look_up() {
+  local package=$1 architecture architectures status
   if [[ "$package" == *:* ]]; then
     architecture=${package#*:}
-    packages_archive_architectures | grep -qxF -- "$architecture" || return 1
-    if packages_architecture_foreign_and_missing "$architecture"; then
+    architectures=$(packages_archive_architectures) || return 2
+    grep -qxF -- "$architecture" <<< "$architectures" || return 1
+    status=0
+    packages_architecture_foreign_and_missing "$architecture" || status=$?
+    [ "$status" -lt 2 ] || return 2
+    if [ "$status" -eq 0 ]; then
       $(packages_sudo) dpkg --add-architecture "$architecture" ||
-        { echo "installer: dpkg --add-architecture $architecture failed" >&2; return 1; }
-      added=$architecture
+        { echo "installer: dpkg --add-architecture $architecture failed" >&2; return 2; }
+      packages_added+=("$architecture")
       packages_refreshed=""
     fi
   fi
-  packages_known "$package" && return 0
-  packages_refresh || return 1
-  packages_known "$package" && return 0
-  if [ -n "$added" ]; then
-    $(packages_sudo) dpkg --remove-architecture "$added" ||
-      { echo "installer: dpkg --remove-architecture $added failed" >&2; return 1; }
+  status=0
+  packages_known "$package" || status=$?
+  if [ "$status" -eq 1 ]; then
+    packages_refresh || return 2
+    status=0
+    packages_known "$package" || status=$?
   fi
-  return 1
+  [ "$status" -ne 1 ] || [ -z "${architecture:-}" ] || packages_take_off "$architecture" || return 2
+  return "$status"
 }
 
-# Whether the archive has a package of exactly this name: apt takes a name
-# with "+" in it for a pattern where no package has it (g++-11 on Debian 13).
-# The list is read whole, so that apt-cache never writes into a closed pipe.
+# Takes an architecture that this run added off dpkg's again.
+packages_take_off() {
+  local architecture=$1 kept=() added
+  [[ " ${packages_added[*]} " == *" $architecture "* ]] || return 0
+  $(packages_sudo) dpkg --remove-architecture "$architecture" ||
+    { echo "installer: dpkg --remove-architecture $architecture failed" >&2; return 1; }
+  for added in "${packages_added[@]}"; do
+    [ "$added" = "$architecture" ] || kept+=("$added")
+  done
+  packages_added=("${kept[@]}")
+}
+# Takes off every architecture that this group added, where it installs
+# nothing after all.
+packages_take_off_added() {
+  local architecture
+  for architecture in "${packages_added[@]}"; do
+    packages_take_off "$architecture" || true
+  done
+}
+
+# Whether the archive has a package of exactly this name: 0 it has, 1 it has
+# not, 2 apt-cache failed (named). apt takes a name with "+" in it for a
+# pattern where no package has it (g++-11 on Debian 13); apt-cache show
+# fails both where a package of another architecture is not there and where
+# it cannot read its lists, and says which, in English.
 packages_known() {
+  local output
   if [[ "$1" == *:* ]]; then
-    apt-cache show "$1" >/dev/null 2>&1
-    return
+    if output=$(LC_ALL=C.UTF-8 LANGUAGE='' apt-cache show "$1" 2>&1 >/dev/null); then
+      return 0
+    elif [ "$output" = "E: No packages found" ]; then
+      return 1
+    fi
+    echo "$output" >&2
+    echo "installer: apt-cache show $1 failed" >&2
+    return 2
   fi
-  local names
-  names=$(apt-cache pkgnames "$1" 2>/dev/null) || return 1
-  grep -qxF -- "$1" <<< "$names"
+  if ! output=$(LC_ALL=C.UTF-8 LANGUAGE='' apt-cache pkgnames "$1" 2>&1); then
+    echo "$output" >&2
+    echo "installer: apt-cache pkgnames $1 failed" >&2
+    return 2
+  fi
+  grep -qxF -- "$1" <<< "$output"
 }
 
 # The architectures of the archives that apt fetches from, as their Release
 # files list them: what dpkg may be given. The lists are fetched first where
 # there are none.
 packages_archive_architectures() {
-  local lists="" releases
-  eval "$(apt-config shell lists Dir::State::lists/d)"
-  releases=$(find "$lists" -maxdepth 1 -name '*Release' 2>/dev/null)
+  local lists="" releases setting
+  setting=$(apt-config shell lists Dir::State::lists/d) ||
+    { echo "installer: apt-config cannot say where apt's lists are" >&2; return 1; }
+  eval "$setting"
+  releases=$(find "$lists" -maxdepth 1 -name '*Release' 2>/dev/null) || true
   if [ -z "$releases" ]; then
     packages_refresh || return 1
-    releases=$(find "$lists" -maxdepth 1 -name '*Release')
+    releases=$(find "$lists" -maxdepth 1 -name '*Release') ||
+      { echo "installer: apt's lists cannot be read in $lists" >&2; return 1; }
   fi
+  [ -n "$releases" ] || { echo "installer: apt fetched no Release file into $lists" >&2; return 1; }
   # shellcheck disable=SC2086
   sed -n 's/^Architectures: //p' $releases | tr ' ' '\n' | sort -u
 }
 
-# Whether an architecture is neither dpkg's own nor one it already has.
+# Whether an architecture is neither dpkg's own nor one it already has: 0
+# it is neither, 1 it is one, 2 dpkg failed (named).
 packages_architecture_foreign_and_missing() {
-  [ "$1" != "$(dpkg --print-architecture)" ] && ! dpkg --print-foreign-architectures | grep -qxF -- "$1"
+  local native foreign
+  native=$(dpkg --print-architecture) || { echo "installer: dpkg --print-architecture failed" >&2; return 2; }
+  foreign=$(dpkg --print-foreign-architectures) ||
+    { echo "installer: dpkg --print-foreign-architectures failed" >&2; return 2; }
+  [ "$1" != "$native" ] && ! grep -qxF -- "$1" <<< "$foreign"
 }
 
 # sudo, unless this is root already.
@@ -150,10 +206,11 @@ packages_refresh() {
 # its sources name it; nothing where it has none, and the tool that makes a
 # Debian root takes its own default.
 packages_mirror() {
-  local release
+  local release targets
   release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-  apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(LABEL)' 2>/dev/null |
-    awk -v release="$release" '$2 == release && $3 == "Debian" { print $1; exit }'
+  targets=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(LABEL)') ||
+    { echo "installer: apt-get indextargets failed" >&2; return 1; }
+  awk -v release="$release" '$2 == release && $3 == "Debian" { print $1; exit }' <<< "$targets"
 }
 
 # The packages that a control file's build dependencies name and this system

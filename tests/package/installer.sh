@@ -10,8 +10,10 @@
 # that the archive's Release does not list is left out with dpkg untouched;
 # one of an architecture that it lists, but not there, has the architecture
 # added and taken off again; one that is there has it added, the lists
-# fetched again for it, and is installed; a refused install fails, naming
-# its group.
+# fetched again for it, and is installed; each failure of apt, apt-cache
+# or dpkg fails the group, named, is never taken for a package that the
+# archive does not have, and leaves no architecture added; the archive's
+# mirror is read from a long list whole.
 # Usage: bash tests/package/installer.sh
 set -euo pipefail
 installer=$(realpath "$(dirname "$0")/../../scripts/packages.sh")
@@ -25,14 +27,24 @@ echo "Architectures: all amd64 arm64 s390x" >"$work/lists/example_dists_stable_I
 # name:arch; dpkg's foreign architectures.
 printf '%s\n' tool-a tool-b tool-c tool-d musl-dev:s390x >"$work/archive"
 : >"$work/foreign"
+# A stand-in fails, as its tool would, where $work/failing names the tool
+# and its first argument.
+: >"$work/failing"
 stand_in() {
-  printf '#!/usr/bin/env bash\nwork=%q\n%s\n' "$work" "$2" >"$work/bin/$1"
+  printf '#!/usr/bin/env bash\nwork=%q\n%s\n%s\n' "$work" \
+    "! grep -qxF \"$1 \$1\" \"\$work/failing\" || { echo \"E: $1 \$1 failed here\" >&2; exit 100; }" "$2" \
+    >"$work/bin/$1"
   chmod +x "$work/bin/$1"
 }
-stand_in apt-get 'echo "apt-get $*" >>"$work/log"; [[ " $* " != *" refused-tool "* ]]'
+stand_in apt-get 'case $1 in
+  indextargets) release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+    for i in $(seq 20000); do echo "http://mirror.invalid/debian $release Debian"; done ;;
+  *) echo "apt-get $*" >>"$work/log" ;;
+esac'
 stand_in apt-cache 'case $1 in
   pkgnames) grep -x -- "$2" "$work/archive" || true ;;
-  show) grep -qxF -- "$2" "$work/archive" && grep -qxF -- "${2#*:}" "$work/foreign" ;;
+  show) grep -qxF -- "$2" "$work/archive" && grep -qxF -- "${2#*:}" "$work/foreign" ||
+    { echo "E: No packages found" >&2; exit 100; } ;;
 esac'
 stand_in apt-config 'echo "lists='\''$work/lists/'\''"'
 stand_in dpkg 'case $1 in
@@ -83,15 +95,40 @@ dpkg --add-architecture s390x
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends musl-dev:s390x"
 
-echo refused-tool >>"$work/archive"
-if run 'install_lines refusing <<< "/absent/d refused-tool"' ||
-  ! grep -qx "installer: apt-get install failed for refusing: refused-tool" "$work/out"; then
-  echo "installer: a refused install did not fail, naming its group"
-  cat "$work/out"
-  faults=$((faults + 1))
-fi
+# Each failure, and the line that names it; the group is a package of
+# another architecture, or tool-e.
+while IFS='|' read -r failing package named; do
+  : >"$work/foreign"
+  echo "$failing" >"$work/failing"
+  if run "install_lines failing <<< '/absent/x $package'" || ! grep -qxF "$named" "$work/out" ||
+    grep -q "not in this system's archive" "$work/out" || [ -s "$work/foreign" ]; then
+    echo "installer: a failing $failing: status 0, or no line [$named], or a package said to be absent," \
+      "or an architecture left added [$(cat "$work/foreign")]:"
+    cat "$work/out"
+    faults=$((faults + 1))
+  fi
+done <<'FAILURES'
+dpkg --add-architecture|musl-dev:s390x|installer: dpkg --add-architecture s390x failed
+dpkg --print-foreign-architectures|musl-dev:s390x|installer: dpkg --print-foreign-architectures failed
+apt-cache show|musl-dev:s390x|installer: apt-cache show musl-dev:s390x failed
+apt-cache pkgnames|tool-e|installer: apt-cache pkgnames tool-e failed
+apt-get update|musl-dev:s390x|installer: apt-get update failed
+apt-get install|musl-dev:s390x|installer: apt-get install failed for failing: musl-dev:s390x
+apt-get install|tool-a|installer: apt-get install failed for failing: tool-a
+FAILURES
+: >"$work/failing"
 : >"$log"
+
+# The mirror, first of a list longer than a pipe holds: read whole, so that
+# apt-get never writes into a pipe that awk has closed.
+run "packages_mirror" && [ "$(cat "$work/out")" = "http://mirror.invalid/debian" ] ||
+  { echo "installer: the mirror is not read from a long list: [$(cat "$work/out")]"; faults=$((faults + 1)); }
+echo "apt-get indextargets" >"$work/failing"
+! run "packages_mirror" && grep -qxF "installer: apt-get indextargets failed" "$work/out" ||
+  { echo "installer: a failing apt-get indextargets is not named"; faults=$((faults + 1)); }
+: >"$work/failing"
 
 [ "$faults" -eq 0 ] || exit 1
 echo "installer: three groups fetch the lists once; an absent architecture is left alone, one without the" \
-  "package taken off again, one with it added and fetched; a refused install fails, named"
+  "package taken off again, one with it added and fetched; each failure of apt and dpkg fails, named, with" \
+  "no architecture left added; the mirror read from a long list"

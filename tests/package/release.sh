@@ -80,7 +80,11 @@ wanted=()
 for processor in $(static_processors); do
   absent=""
   while read -r tool package; do
-    packages_tool_present "$tool" || packages_known "$package" || absent+=" $package"
+    packages_tool_present "$tool" && continue
+    status=0
+    packages_known "$package" || status=$?
+    [ "$status" -lt 2 ] || { echo "release: whether the archive has $package cannot be known"; exit 1; }
+    [ "$status" -eq 0 ] || absent+=" $package"
   done <<< "$(musl_packages "$processor")"
   if [ -n "$absent" ]; then
     echo "skipped: no static program for $processor: this system's archive has no$absent"
