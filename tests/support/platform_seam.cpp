@@ -176,10 +176,14 @@ bool refuse_setup(const char* function, const char* detail) {
     return refused;
 }
 
-// What the program's sigaction sets: its handler, or that the signal is
-// ignored.
+// What the program's sigaction sets: its handler, that the signal is
+// ignored or takes its default action, or nothing (a call that only asks).
 const char* what_is_set(const struct sigaction* action) {
-    return action->sa_handler == SIG_IGN ? "ignore" : "handler";
+    if (action == nullptr)
+        return "nothing";
+    if (action->sa_handler == SIG_IGN)
+        return "ignore";
+    return action->sa_handler == SIG_DFL ? "default" : "handler";
 }
 
 }  // namespace

@@ -14,9 +14,13 @@
 
 namespace seam_log {
 
-// The name by which a line shows a standard stream.
+// The name by which a line shows a stream: a standard one's, or "other".
 inline const char* stream_name(const std::FILE* stream) {
-    return stream == stdout ? "stdout" : "stderr";
+    if (stream == stdout)
+        return "stdout";
+    if (stream == stderr)
+        return "stderr";
+    return stream == stdin ? "stdin" : "other";
 }
 
 // How a written character shows: a line end as \n, a carriage return as \r,
