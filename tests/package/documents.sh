@@ -30,6 +30,7 @@ quabel=$(realpath "$1")
 seamed=$(realpath "$2")
 readme=$(realpath "$3")
 page=$(realpath "$4")
+program_source=$(realpath "$(dirname "$0")/../../src")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 faults=0
@@ -139,7 +140,7 @@ for count in "$bytes bytes" "$((bytes + lines)) bytes"; do
 done
 grep -q "fifth line, ${#fifth} characters long" "$page" ||
   fault "manual page: the fifth line is not said to be ${#fifth} characters long"
-counts=$(grep -ohE '\b[0-9]+ bytes' "$readme" "$page" | sort -u)
+counts=$({ grep -ohE '\b[0-9]+ bytes' "$readme" "$page" || true; } | sort -u)
 for count in $(sed 's/ bytes//' <<< "$counts"); do
   case $count in
     "$bytes" | "$((bytes + lines))") ;;
@@ -158,10 +159,69 @@ full_at=$(report_location QUABEL.TEXT_FILES.DEVICE_ERROR "$work/full.err") ||
 cut_at=$(report_location PROGRAM_ERROR "$work/cut.err") ||
   fault "cut inside the second line, the report is [$(cat "$work/cut.err")]"
 locations="$full_at $cut_at"
-shown=$(grep -ohE 'text_file\.cpp:[0-9]+' "$readme" "$page" | sort -u)
+shown=$({ grep -ohE 'text_file\.cpp:[0-9]+' "$readme" "$page" || true; } | sort -u)
 [ -n "$shown" ] || fault "neither document shows a location"
 for location in $shown; do
   [[ " $locations " == *" $location "* ]] || fault "a location $location, where the checks are at $locations"
+done
+
+# The reports that the program can write, each as "NAME : message" (a
+# location message as "NAME : location"): from its sources, every failure
+# raised with a message written out there and every row of the fault table,
+# by its printed name; and the errors whose message is a check's location,
+# learnt from the program above. A failure raised in a way that this check
+# cannot read fails it.
+sources=$(cat "$program_source"/*/*.cpp "$program_source"/*/*.h | tr '\n' ' ' | tr -s ' ')
+printed_names=$(grep -oE 'printed_names\[\]\[[^]]*\] = \{[^}]*\}' <<< "$sources" | grep -oE '"[^"]*"' | tr -d '"')
+printed() {
+  grep -xE "([A-Z_]+\.)*$1" <<< "$printed_names" || fault "no printed name of $1 in the program"
+}
+unread=$(grep -oE 'raise_failure\([^;]*\)' <<< "$sources" |
+  grep -vE '^raise_failure\((named_error::[A-Z_]+, "[^"]*"|[^,]*, QUABEL_LOCATION|named_error error, const char\* message|f\.error, f\.message)\)$' ||
+  true)
+[ -z "$unread" ] || fault "a failure raised with a message that this check cannot read: $unread"
+program_reports=$(
+  {
+    grep -oE 'raise_failure\(named_error::[A-Z_]+, "[^"]*"' <<< "$sources" || true
+    grep -oE '\.error = named_error::[A-Z_]+, \.message = "[^"]*"' <<< "$sources" || true
+  } | sed -E 's/^.*named_error::([A-Z_]+), (\.message = )?"([^"]*)"$/\1 \3/' |
+    while read -r name message; do echo "$(printed "$name") : $message"; done
+  for name in QUABEL.TEXT_FILES.DEVICE_ERROR PROGRAM_ERROR; do
+    echo "$name : location"
+  done
+)
+program_reports=$(sort -u <<< "$program_reports")
+[ "$(wc -l <<< "$program_reports")" -gt 2 ] || fault "no report found in the program's sources"
+# The README's table of names and messages: a row a name, its messages in
+# backquotes ("text_file.cpp:" for a location).
+readme_reports=$(awk -F'|' '/^\| `[A-Z_.]+` \|/ {
+    name = $2; gsub(/[ `]/, "", name)
+    rest = $3
+    while (match(rest, /`[^`]*`/)) {
+      message = substr(rest, RSTART + 1, RLENGTH - 2); rest = substr(rest, RSTART + RLENGTH)
+      print name " : " (message == "text_file.cpp:" ? "location" : message)
+    }
+  }' "$readme" | sort -u)
+# The manual page's DIAGNOSTICS: a tagged paragraph a name, its messages in
+# bold (.B, or the first of .BR's words), a location where the paragraph
+# says "location".
+page_reports=$(awk '
+  /^\.SH / { inside = ($0 ~ /^\.SH DIAGNOSTICS/); name = ""; next }
+  !inside { next }
+  /^\.(TP|PP)/ { tag = ($0 ~ /^\.TP/); name = ""; next }
+  tag && /^\.B / { name = substr($0, 4); tag = 0; next }
+  name == "" { next }
+  /location/ { print name " : location" }
+  /^\.B / { message = substr($0, 4); gsub(/"/, "", message) }
+  /^\.BR "/ { message = substr($0, 6); sub(/".*$/, "", message) }
+  /^\.BR [^"]/ { message = substr($0, 5); sub(/ .*$/, "", message) }
+  /^\.BR? / { print name " : " (message ~ /^text_file\.cpp:/ ? "location" : message) }' "$page" | sort -u)
+for document in README "manual page"; do
+  if [ "$document" = README ]; then listed=$readme_reports; else listed=$page_reports; fi
+  missing=$(comm -23 <(echo "$program_reports") <(echo "$listed"))
+  extra=$(comm -13 <(echo "$program_reports") <(echo "$listed"))
+  [ -z "$missing" ] || fault "$document: the program's reports [$(tr '\n' ';' <<< "$missing")] are not shown"
+  [ -z "$extra" ] || fault "$document: reports that the program never writes: [$(tr '\n' ';' <<< "$extra")]"
 done
 
 if [ "$faults" -gt 0 ]; then
@@ -169,4 +229,5 @@ if [ "$faults" -gt 0 ]; then
 fi
 echo "documents: the README's examples and the manual page's are the program's output ($normal_runs and" \
   "$heap_reports, $transcripts, $listings and $heap_ends); $bytes and $((bytes + lines)) bytes;" \
-  "locations $(tr '\n' ' ' <<< "$shown")at the checks ($locations)"
+  "locations $(tr '\n' ' ' <<< "$shown")at the checks ($locations); the $(wc -l <<< "$program_reports")" \
+  "reports that the program can write, each in both"
