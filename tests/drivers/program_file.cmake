@@ -12,7 +12,9 @@
 # STACK_PROTECTOR, CF_PROTECTION, BRANCH_PROTECTION, OBJDUMP, FORTIFY_PROBE,
 # FORTIFY_LEVEL (0 where the C library has no fortified functions),
 # STACK_CLASH (whether the compiler's stack-clash protection does anything
-# on this processor) and CLASH_PROBE.
+# on this processor), CLASH_PROBE, and STACK_PROTECTOR_GAP and
+# STACK_CLASH_GAP (why the compiler has not the protection, as
+# cmake/hardening_gaps.txt says).
 # Usage: cmake -DSETTINGS=build/program_file_settings.cmake -P program_file.cmake
 include(${SETTINGS})
 # The tools' words are read as they print them in the C locale, whatever
@@ -171,11 +173,17 @@ if(HARDENED)
   set(name_STACK_CLASH "stack-clash protection")
   set(name_CF_PROTECTION "control-flow protection")
   set(name_BRANCH_PROTECTION "branch protection")
+  # Why each is lacking: as the list of gaps says for the stack's two;
+  # control-flow protection is x86's alone, branch protection 64-bit Arm's.
+  set(STACK_PROTECTOR_WHY "${STACK_PROTECTOR_GAP}")
+  set(STACK_CLASH_WHY "${STACK_CLASH_GAP}")
+  set(CF_PROTECTION_WHY "the compiler has none for this processor")
+  set(BRANCH_PROTECTION_WHY "the compiler has none for this processor")
   foreach(kind STACK_PROTECTOR STACK_CLASH CF_PROTECTION BRANCH_PROTECTION)
     if(${kind})
       string(APPEND hardening ", ${name_${kind}}")
     else()
-      string(APPEND hardening ", no ${name_${kind}} (the compiler has none for this processor)")
+      string(APPEND hardening ", no ${name_${kind}} (${${kind}_WHY})")
     endif()
   endforeach()
   if(FORTIFY_LEVEL EQUAL 0)
