@@ -34,13 +34,12 @@ TEST(Report, Form) {
         std::string report;
     };
     std::vector<row> rows = {
-        {.probe = "empty", .report = "\nraised PROGRAM_ERROR\n"},
-        {.probe = "carriage_return", .report = "\nraised CONSTRAINT_ERROR : one\ntwo\n"},
+        {.probe = "empty", .report = report_without_message("PROGRAM_ERROR")},
+        {.probe = "carriage_return", .report = report_of("CONSTRAINT_ERROR", "one\ntwo")},
     };
     for (const size_t given : {1, 199, 200, 201, 250, 1000})
-        rows.push_back(
-            {.probe = "length=" + std::to_string(given),
-             .report = "\nraised CONSTRAINT_ERROR : " + letters(std::min<size_t>(given, 200)) + "\n"});
+        rows.push_back({.probe = "length=" + std::to_string(given),
+                        .report = report_of("CONSTRAINT_ERROR", letters(std::min<size_t>(given, 200)))});
     for (const row& r : rows) {
         SCOPED_TRACE(r.probe);
         const run_result run = probe(r.probe);
@@ -71,7 +70,7 @@ TEST(Report, HeapExhaustedReportNeedsNoHeap) {
 #endif
     const run_result run = probe("heap_exhausted");
     EXPECT_EQ(run.out, "partial\n");
-    EXPECT_EQ(run.err, "{malloc}\nraised STORAGE_ERROR : heap exhausted\n");
+    EXPECT_EQ(run.err, "{malloc}" + report_of("STORAGE_ERROR", "heap exhausted"));
     EXPECT_EQ(run.exit_code, 1);
 }
 

@@ -6,10 +6,11 @@
 
 # The manual page renders without a single warning, fits 80 columns as groff
 # and man render it, has the sections of a manual page of section 1, and
-# shows the empty line that begins a report. The check locations that it
-# shows are examples, whose numbers change with the source.
+# shows the empty line that begins a report, in the report's form. The
+# check locations that it shows are the documents' check's.
 # Usage: man_page.sh path/to/quabel.1
 set -euo pipefail
+source "$(dirname "$0")/../support/report_form.sh"
 # Rendered as in English whatever the caller's language (gettext heeds
 # LANGUAGE in any locale but C), with UTF-8 characters. man-db's sandbox is
 # off: it refuses what a clock moved by libfaketime does (Debian's reprotest
@@ -29,6 +30,13 @@ if command -v man >/dev/null 2>&1; then
   renderings+=("$(MANPAGER=cat MANWIDTH=80 man -l "$page" 2>/dev/null)")
   renderers+=("man -l")
 fi
+# The example report as a rendering shows it, after the output's last
+# line: each of its lines indented, as a pattern.
+mapfile -t report_lines <<< "$(report_of STORAGE_ERROR "heap exhausted")"
+example_report='(?m)at the end\.\n'
+for line in "${report_lines[@]}"; do
+  example_report+=" *\\Q$line\\E\\n"
+done
 # Characters, not bytes, are counted: man renders a hyphen as one character
 # of three bytes in UTF-8.
 wider_than_80() {
@@ -42,8 +50,9 @@ for i in "${!renderings[@]}"; do
   if [ -n "$wide" ]; then
     echo "${renderers[i]}: lines wider than 80 columns:"; echo "$wide"; exit 1
   fi
-  # The example report: a line of output, the empty line, then the report.
-  if ! grep -Pzq '(?m)at the end\.\n *\n *raised STORAGE_ERROR : heap exhausted\n' <<< "${renderings[i]}"; then
+  # The example report: a line of output, then the report's lines, its empty
+  # line first.
+  if ! grep -Pzq "$example_report" <<< "${renderings[i]}"; then
     echo "${renderers[i]}: the example report's empty line is not shown"; exit 1
   fi
 done

@@ -15,12 +15,6 @@
 #include "report_form.h"
 #include "run.h"
 
-// The message of a report, from "\nraised NAME : message\n".
-inline std::string message_of(const std::string& err) {
-    const auto colon = err.find(" : ");
-    return colon == std::string::npos ? "" : err.substr(colon + 3, err.size() - colon - 4);
-}
-
 // The message of a run whose n-th write to standard output is refused.
 inline std::string location_of_refused_write(std::size_t n) {
     return message_of(

@@ -2,11 +2,12 @@
 //
 // SPDX-License-Identifier: MIT
 
-// The form of a report, "\nraised NAME : MESSAGE\n", and of a location
-// message, "text_file.cpp:LINE", as tests/support/report_form.txt gives them
-// (the build reads it into report_form_text.h): a report of a name and a
-// message, and whether a text is a location, or a report whose message is
-// one.
+// The forms of a report, "\nraised NAME : MESSAGE\n" and "\nraised NAME\n"
+// without a message, and of a location message, "text_file.cpp:LINE", as
+// tests/support/report_form.txt gives them (the build reads it into
+// report_form_text.h): a report of a name and a message, or of a name
+// alone, a report's message, and whether a text is a location, or a report
+// whose message is one.
 #pragma once
 
 #include <algorithm>
@@ -31,6 +32,24 @@ inline std::pair<std::string, std::string> around_message(const std::string& nam
 
 inline std::string report_of(const std::string& name, const std::string& message) {
     return with(with(report_form, "NAME", name), "MESSAGE", message);
+}
+
+// The report of a failure whose message is empty.
+inline std::string report_without_message(const std::string& name) {
+    return with(bare_report_form, "NAME", name);
+}
+
+// The message of a report: what stands between the name's and the
+// message's surroundings; nothing where there is none.
+inline std::string message_of(const std::string& err) {
+    const std::size_t name_at = report_form.find("NAME");
+    const std::size_t message_at = report_form.find("MESSAGE");
+    const std::string before = report_form.substr(name_at + 4, message_at - name_at - 4);
+    const std::string after = report_form.substr(message_at + 7);
+    const std::size_t at = err.find(before);
+    if (at == std::string::npos || !err.ends_with(after) || err.size() < at + before.size() + after.size())
+        return "";
+    return err.substr(at + before.size(), err.size() - at - before.size() - after.size());
 }
 
 inline bool is_location(const std::string& text) {

@@ -5,10 +5,9 @@
 # The form of the program's reports, as report_form.txt beside this file
 # gives it, for the scripts that check a report. Sourced.
 
-report_form_lines=$(grep -v '^#' "$(dirname "${BASH_SOURCE[0]}")/report_form.txt")
-report_form=${report_form_lines%%$'\n'*}
-report_form=${report_form//\\n/$'\n'}
-location_form=${report_form_lines#*$'\n'}
+mapfile -t report_form_lines < <(grep -v '^#' "$(dirname "${BASH_SOURCE[0]}")/report_form.txt")
+report_form=${report_form_lines[0]//\\n/$'\n'}
+location_form=${report_form_lines[1]}
 
 # The report of NAME with MESSAGE, as the program writes it on Linux.
 report_of() {
