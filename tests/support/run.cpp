@@ -372,9 +372,10 @@ run_result run_program(const std::string& path, const run_options& options) {
     const std::unique_ptr<sink_file> err = make_sink(options.err, options);
 
     // Where the build has an emulator, it runs the program: its words come
-    // first. qemu-user takes a program's limit on its stack (and only that)
-    // as set and sets nothing, so the limit that the child is to have is
-    // set by the system's prlimit, which then starts the emulator.
+    // first. qemu-user answers a program that sets a limit on its stack,
+    // its address space or its data, and applies none of them, so the
+    // stack limit that the child is to have is set by the system's prlimit,
+    // which then starts the emulator.
     std::vector<std::string> args;
     if (under_emulator() && options.stack_limit)
         args = {"prlimit",
