@@ -224,10 +224,20 @@ for document in README "manual page"; do
   [ -z "$extra" ] || fault "$document: reports that the program never writes: [$(tr '\n' ';' <<< "$extra")]"
 done
 
+# The version that either names is the project's.
+version=$(sed -n 's/^project(quabel VERSION \([0-9.]*\) .*/\1/p' "$program_source/../CMakeLists.txt")
+[ -n "$version" ] || fault "no version in the project's CMakeLists.txt"
+named_versions=$({ grep -ohE 'quabel[-_ ][0-9]+\.[0-9]+\.[0-9]+' "$readme" "$page" || true; } |
+  grep -oE '[0-9]+\.[0-9]+\.[0-9]+$' | sort -u)
+[ -n "$named_versions" ] || fault "neither document names a version"
+for named in $named_versions; do
+  [ "$named" = "$version" ] || fault "a version $named, where the project's is $version"
+done
+
 if [ "$faults" -gt 0 ]; then
   exit 1
 fi
 echo "documents: the README's examples and the manual page's are the program's output ($normal_runs and" \
   "$heap_reports, $transcripts, $listings and $heap_ends); $bytes and $((bytes + lines)) bytes;" \
   "locations $(tr '\n' ' ' <<< "$shown")at the checks ($locations); the $(wc -l <<< "$program_reports")" \
-  "reports that the program can write, each in both"
+  "reports that the program can write, each in both; version $version"

@@ -10,8 +10,9 @@
 # preset has its build and test presets; the toolchain file that a preset
 # names is there; and a preset that builds its programs for musl is named
 # musl-PROCESSOR, after their toolchain file cmake/PROCESSOR-musl.cmake,
-# which is there. Run first by the full test, so that a processor added
-# without its presets fails at once.
+# which is there; the README's table of processors names each processor
+# once, by its preset, and names no other. Run first by the full test, so
+# that a processor added without its presets fails at once.
 # Usage: bash tests/package/presets.sh
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -38,9 +39,23 @@ for preset in $configure; do
     faults+=("$preset: it builds its programs for musl, and is not named musl-PROCESSOR")
   fi
 done
+# The README's table: the preset column's names, in backquotes.
+listed=$(awk -F' [|] ' '/^[|] processor [|] preset [|]/ { inside = 1; next }
+  inside && !/^[|]/ { exit }
+  inside && $2 ~ /^`[^`]*`$/ { gsub(/`/, "", $2); print $2 }' README.md)
+[ -n "$listed" ] || faults+=("README.md: no table of processors with a preset column")
+for processor in $(cross_processors); do
+  times=$(grep -cxF "$processor" <<< "$listed" || true)
+  [ "$times" -eq 1 ] || faults+=("README.md: the table of processors names $processor $times times")
+done
+for name in $listed; do
+  [ -f "cmake/$name.cmake" ] && grep -q '/linux-cross\.cmake)$' "cmake/$name.cmake" ||
+    faults+=("README.md: the table of processors names $name, which has no toolchain file of a processor")
+done
 if [ ${#faults[@]} -gt 0 ]; then
   printf 'presets: %s\n' "${faults[@]}"
   exit 1
 fi
 echo "presets: $(wc -l <<< "$configure") configure presets, each with its build and test presets and its" \
-  "toolchain files; $(cross_processors | wc -l) processors' toolchain files, each with its presets"
+  "toolchain files; $(cross_processors | wc -l) processors' toolchain files, each with its presets and its row" \
+  "in the README's table"
