@@ -2,11 +2,12 @@
 #
 # SPDX-License-Identifier: MIT
 
-# 32-bit x86 Linux. Its programs run under qemu-i386 too: a 64-bit kernel
-# built without 32-bit support, such as this project's machines have, cannot
-# run them itself. The preset links every program static and
-# position-independent: under Debian 12's qemu-i386 the child of a fork dies
-# in a dynamically linked 32-bit program, and the tests fork.
+# 32-bit x86 Linux. Its programs run natively where the machine's kernel
+# runs them (an x86-64 kernel built with 32-bit support), else under
+# qemu-i386. The preset links every program static and
+# position-independent: the machine needs no 32-bit C library, and under
+# Debian 12's qemu-i386 the child of a fork dies in a dynamically linked
+# 32-bit program, and the tests fork.
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(QUABEL_TRIPLET i686-linux-gnu)
 set(QUABEL_QEMU_NAME qemu-i386)

@@ -4,10 +4,11 @@
 
 # Cross-building for another Linux processor with Debian's cross compilers;
 # the tests run every program under qemu-user, with the cross C library's
-# folder as its root. Included by a processor's toolchain file, which sets
-# CMAKE_SYSTEM_PROCESSOR, QUABEL_TRIPLET (i686-linux-gnu, ...) and, where
-# qemu-user has the processor, QUABEL_QEMU_NAME; without it, the programs
-# run where the machine itself runs them.
+# folder as its root, unless the machine's kernel runs them itself
+# (cmake/runner.cmake chooses). Included by a processor's toolchain file,
+# which sets CMAKE_SYSTEM_PROCESSOR, QUABEL_TRIPLET (i686-linux-gnu, ...)
+# and, where qemu-user has the processor, QUABEL_QEMU_NAME; without it, the
+# programs run only where the machine itself runs them.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_C_COMPILER ${QUABEL_TRIPLET}-gcc)
 set(CMAKE_CXX_COMPILER ${QUABEL_TRIPLET}-g++)

@@ -194,6 +194,14 @@ const char* needs_pages_of_the_hosts_size_under_an_emulator() {
                : nullptr;
 }
 
+// qemu-user gives its program no limit for one that the processor's signed
+// word cannot hold (every limit near the address space's size), and would
+// make the stack that large if it could.
+const char* needs_a_limit_of_the_address_spaces_size() {
+    return under_emulator() ? "qemu-user gives its program no stack limit for one of the address space's size"
+                            : nullptr;
+}
+
 #if defined(__sparc__)
 constexpr const char* calls_also_reported_as = "null";
 #else
@@ -227,10 +235,11 @@ const fault faults[] = {
     // overflow.
     {.probe = "null", .stack_limit = RLIM_INFINITY, .name = "null_with_unlimited_stack"},
     // The largest finite limit, which spans the whole address space below the
-    // stack: the null page is still no stack overflow. (An emulator may give
-    // its program no limit for a value that the program's processor cannot
-    // hold.)
-    {.probe = "null", .stack_limit = RLIM_INFINITY - 1, .name = "null_with_the_largest_finite_stack_limit"},
+    // stack: the null page is still no stack overflow.
+    {.probe = "null",
+     .cannot_run = needs_a_limit_of_the_address_spaces_size,
+     .stack_limit = RLIM_INFINITY - 1,
+     .name = "null_with_the_largest_finite_stack_limit"},
     {.probe = "recurse"},
     // The stack's own limit counts, not a usual size: this one is sixteen
     // times the usual.
