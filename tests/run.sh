@@ -169,11 +169,14 @@ LC_ALL=fr_FR.UTF-8 LANG=fr_FR.UTF-8 LANGUAGE=fr run_preset default
 # 8 MiB: after `ulimit -s 8192`, which sets the soft and the hard limit, as
 # `ulimit -Hs 8192` sets the hard one where the soft one is the usual 8 MiB.
 # A row that needs more is a skip that says so. Root is such a user without
-# the capability to raise a limit; a user who is not root is one already.
+# the capability to raise a limit; a user who is not root is one already. A
+# caller whose hard limit is lower already keeps it.
 with_hard_stack_limit() {
   local drop=()
   [ "$(id -u)" -ne 0 ] || drop=(setpriv --bounding-set -sys_resource --)
-  "${drop[@]}" bash -c 'ulimit -s 8192 && exec "$@"' with_hard_stack_limit "$@"
+  # shellcheck disable=SC2016
+  "${drop[@]}" bash -c '{ [ "$(ulimit -Hs)" != unlimited ] && [ "$(ulimit -Hs)" -le 8192 ]; } ||
+    ulimit -s 8192; exec "$@"' with_hard_stack_limit "$@"
 }
 stage "default, after ulimit -s 8192"
 test_preset default "default, after ulimit -s 8192" with_hard_stack_limit
