@@ -139,7 +139,7 @@ extern "C" [[noreturn]] void __aeabi_ldiv0() {
 
 void install_fault_handler() {
     // All bits set where the stack grows down, none where it grows up.
-    stack_flip = stack_grows_up() ? 0 : ~std::uintptr_t{0};
+    stack_flip = std::uintptr_t{0} - std::uintptr_t{!stack_grows_up()};
     stack_origin = along_the_stack(__builtin_frame_address(0));
 
     stack_t alternate{};
