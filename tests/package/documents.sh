@@ -176,9 +176,12 @@ printed_names=$(grep -oE 'printed_names\[\]\[[^]]*\] = \{[^}]*\}' <<< "$sources"
 printed() {
   grep -xE "([A-Z_]+\.)*$1" <<< "$printed_names" || fault "no printed name of $1 in the program"
 }
-unread=$(grep -oE 'raise_failure\([^;]*\)' <<< "$sources" |
-  grep -vE '^raise_failure\((named_error::[A-Z_]+, "[^"]*"|[^,]*, QUABEL_LOCATION|named_error error, const char\* message|f\.error, f\.message)\)$' ||
-  true)
+# The shapes read: a name and a message written out, a location, and the
+# declaration, the definition and the fault table's call, which pass one on.
+readable='named_error::[A-Z_]+, "[^"]*"|[^,]*, QUABEL_LOCATION|named_error error, const char\* message'
+readable+='|f\.error, f\.message'
+unread=$({ grep -oE 'raise_failure\([^;]*\)' <<< "$sources" || true; } |
+  grep -vE "^raise_failure\\(($readable)\\)\$" || true)
 [ -z "$unread" ] || fault "a failure raised with a message that this check cannot read: $unread"
 program_reports=$(
   {
