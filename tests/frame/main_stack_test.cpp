@@ -17,7 +17,8 @@ namespace {
 constexpr std::uintptr_t most = std::numeric_limits<std::uintptr_t>::max();
 constexpr std::uintptr_t kib = 1024;
 constexpr std::uintptr_t reach = 256 * kib;
-constexpr std::uintptr_t usual = 8 * 1024 * kib;
+constexpr std::uintptr_t mib = 1024 * kib;
+constexpr std::uintptr_t usual = 8 * mib;
 // Room for a stack that grows down from the middle of the address space.
 constexpr std::uintptr_t half = most / 2;
 
