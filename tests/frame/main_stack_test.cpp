@@ -21,6 +21,8 @@ constexpr std::uintptr_t mib = 1024 * kib;
 constexpr std::uintptr_t usual = 8 * mib;
 // Room for a stack that grows down from the middle of the address space.
 constexpr std::uintptr_t half = most / 2;
+// Room for a stack less than the reach from the address space's end.
+constexpr std::uintptr_t little = 100 * kib;
 
 struct span_case {
     const char* name;
@@ -32,29 +34,72 @@ struct span_case {
 
 // Distances past the room wrap round: they lie behind the origin.
 const span_case cases[] = {
-    {"the origin", 0, half, usual, true},
-    {"the last address within the reach", usual + reach - 1, half, usual, true},
-    {"the first address beyond the reach", usual + reach, half, usual, false},
-    {"just behind the origin", most, half, usual, false},
+    {.name = "the origin", .distance = 0, .room = half, .size = usual, .in_stack = true},
+    {.name = "the last address within the reach",
+     .distance = usual + reach - 1,
+     .room = half,
+     .size = usual,
+     .in_stack = true},
+    {.name = "the first address beyond the reach",
+     .distance = usual + reach,
+     .room = half,
+     .size = usual,
+     .in_stack = false},
+    {.name = "just behind the origin", .distance = most, .room = half, .size = usual, .in_stack = false},
     // A limit as large as the address space: the stack reaches the null
     // page's edge and no further.
-    {"the null page's last address, under the largest limit", half, half, most, false},
-    {"the null page's first address, under the largest limit", half - (null_page_size - 1), half, most,
-     false},
-    {"the address before the null page, under the largest limit", half - null_page_size, half, most, true},
-    {"the null page's first address, under a limit that reaches past it", half - (null_page_size - 1), half,
-     half + reach, false},
+    {.name = "the null page's last address, under the largest limit",
+     .distance = half,
+     .room = half,
+     .size = most,
+     .in_stack = false},
+    {.name = "the null page's first address, under the largest limit",
+     .distance = half - (null_page_size - 1),
+     .room = half,
+     .size = most,
+     .in_stack = false},
+    {.name = "the address before the null page, under the largest limit",
+     .distance = half - null_page_size,
+     .room = half,
+     .size = most,
+     .in_stack = true},
+    {.name = "the null page's first address, under a limit that reaches past it",
+     .distance = half - (null_page_size - 1),
+     .room = half,
+     .size = half + reach,
+     .in_stack = false},
     // Less room beyond the origin than the reach: nothing wraps round into
     // the addresses on the origin's other side.
-    {"within a room smaller than the reach", 50 * kib, 100 * kib, usual, true},
-    {"the address space's last address, with a room smaller than the reach", 100 * kib, 100 * kib, usual,
-     false},
-    {"the address space's first address, with a room smaller than the reach", 100 * kib + 1, 100 * kib, usual,
-     false},
-    {"a page into the address space, with a room smaller than the reach", 100 * kib + 4097, 100 * kib, usual,
-     false},
-    {"less room than a page: only the origin", 0, 100, usual, true},
-    {"less room than a page: the address beyond the origin", 1, 100, usual, false},
+    {.name = "within a room smaller than the reach",
+     .distance = little / 2,
+     .room = little,
+     .size = usual,
+     .in_stack = true},
+    {.name = "the address space's last address, with a room smaller than the reach",
+     .distance = little,
+     .room = little,
+     .size = usual,
+     .in_stack = false},
+    {.name = "the address space's first address, with a room smaller than the reach",
+     .distance = little + 1,
+     .room = little,
+     .size = usual,
+     .in_stack = false},
+    {.name = "a page into the address space, with a room smaller than the reach",
+     .distance = little + 4097,
+     .room = little,
+     .size = usual,
+     .in_stack = false},
+    {.name = "less room than a page: only the origin",
+     .distance = 0,
+     .room = 100,
+     .size = usual,
+     .in_stack = true},
+    {.name = "less room than a page: the address beyond the origin",
+     .distance = 1,
+     .room = 100,
+     .size = usual,
+     .in_stack = false},
 };
 
 TEST(MainStack, SpanAtItsEdges) {

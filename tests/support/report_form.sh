@@ -5,7 +5,9 @@
 # The form of the program's reports, as report_form.txt beside this file
 # gives it, for the scripts that check a report. Sourced.
 
-mapfile -t report_form_lines < <(grep -v '^#' "$(dirname "${BASH_SOURCE[0]}")/report_form.txt")
+# A here-string, not a process substitution: the package's test bed may
+# have no /dev/fd.
+mapfile -t report_form_lines <<< "$(grep -v '^#' "$(dirname "${BASH_SOURCE[0]}")/report_form.txt")"
 report_form=${report_form_lines[0]//\\n/$'\n'}
 location_form=${report_form_lines[1]}
 

@@ -312,10 +312,10 @@ std::optional<std::string> limits_out_of_reach(const run_options& options) {
         const char* name;
         const std::optional<rlim_t>& value;
     } limits[] = {
-        {RLIMIT_FSIZE, "file size", options.file_size_limit},
-        {RLIMIT_AS, "address space", options.address_space_limit},
-        {RLIMIT_STACK, "stack size", options.stack_limit},
-        {RLIMIT_CORE, "core file size", options.core_limit},
+        {.resource = RLIMIT_FSIZE, .name = "file size", .value = options.file_size_limit},
+        {.resource = RLIMIT_AS, .name = "address space", .value = options.address_space_limit},
+        {.resource = RLIMIT_STACK, .name = "stack size", .value = options.stack_limit},
+        {.resource = RLIMIT_CORE, .name = "core file size", .value = options.core_limit},
     };
     for (const auto& l : limits) {
         if (!l.value || may_limit(l.resource, *l.value))
