@@ -251,8 +251,10 @@ const fault faults[] = {
     // The fault comes 64 KiB beyond the stack's size limit, where a frame
     // larger than that lands.
     {.probe = "beyond_stack_limit", .cannot_run = needs_a_page_placed_below_the_stack},
-    // The fault comes 128 MiB from anything else: no stack overflow.
+    // The fault comes 128 MiB from anything else: no stack overflow, on a
+    // stack with a limit or without one.
     {.probe = "far_from_stack"},
+    {.probe = "far_from_stack", .stack_limit = RLIM_INFINITY, .name = "far_from_stack_with_unlimited_stack"},
     {.probe = "bus", .cannot_run = needs_pages_of_the_hosts_size_under_an_emulator},
     {.probe = "illegal_instruction", .cannot_run = needs_the_kernels_code_for_an_illegal_instruction},
     {.probe = "trap_instruction", .cannot_run = needs_a_trap_instruction},
