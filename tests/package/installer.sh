@@ -27,6 +27,12 @@ echo "Architectures: all amd64 arm64 s390x" >"$work/lists/example_dists_stable_I
 # name:arch; dpkg's foreign architectures.
 printf '%s\n' tool-a tool-b tool-c tool-d musl-dev:s390x >"$work/archive"
 : >"$work/foreign"
+# The archives that this system's apt fetches from, as it lists them: the
+# stand-in lists them too.
+: >"$work/targets"
+if command -v apt-get >/dev/null 2>&1; then
+  apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(LABEL)' >"$work/targets"
+fi
 # A stand-in fails, as its tool would, where $work/failing names the tool
 # and its first argument.
 : >"$work/failing"
@@ -37,8 +43,7 @@ stand_in() {
   chmod +x "$work/bin/$1"
 }
 stand_in apt-get 'case $1 in
-  indextargets) release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-    for i in $(seq 20000); do echo "http://mirror.invalid/debian $release Debian"; done ;;
+  indextargets) cat "$work/targets" ;;
   *) echo "apt-get $*" >>"$work/log" ;;
 esac'
 stand_in apt-cache 'case $1 in
@@ -63,9 +68,9 @@ expect() {
   : >"$log"
 }
 
-# Each in a shell of its own, as each script that installs is.
+# Each in a shell of its own, with the options of each script that installs.
 run() {
-  PATH=$work/bin:$PATH bash -c "source '$installer'; $1" >"$work/out" 2>&1
+  PATH=$work/bin:$PATH bash -euo pipefail -c "source '$installer'; $1" >"$work/out" 2>&1
 }
 
 # Three groups of a groups' file, installed as the test command installs
@@ -119,10 +124,26 @@ FAILURES
 : >"$work/failing"
 : >"$log"
 
-# The mirror, first of a list longer than a pipe holds: read whole, so that
-# apt-get never writes into a pipe that awk has closed.
-run "packages_mirror" && [ "$(cat "$work/out")" = "http://mirror.invalid/debian" ] ||
-  { echo "installer: the mirror is not read from a long list: [$(cat "$work/out")]"; faults=$((faults + 1)); }
+# The mirror that this system's apt uses, read from its list, and again
+# from the same list repeated until it is longer than a pipe holds (64 KiB):
+# read whole, so that apt-get never writes into a pipe that awk has closed.
+mirror=""
+! run "packages_mirror" || mirror=$(cat "$work/out")
+if [ -z "$mirror" ]; then
+  echo "skipped: the mirror read from a long list: this system's apt names no Debian archive of its release"
+else
+  targets=$(cat "$work/targets")
+  while [ "${#targets}" -le 262144 ]; do
+    targets+=$'\n'$targets
+  done
+  echo "$targets" >"$work/targets"
+  status=0
+  run "packages_mirror" || status=$?
+  if [ "$status" -ne 0 ] || [ "$(cat "$work/out")" != "$mirror" ]; then
+    echo "installer: from a long list, the mirror is [$(cat "$work/out")] with status $status, not [$mirror]"
+    faults=$((faults + 1))
+  fi
+fi
 echo "apt-get indextargets" >"$work/failing"
 ! run "packages_mirror" && grep -qxF "installer: apt-get indextargets failed" "$work/out" ||
   { echo "installer: a failing apt-get indextargets is not named"; faults=$((faults + 1)); }
