@@ -9,8 +9,9 @@
 # PROCESSOR-musl.cmake (musl's folder and the GNU triplet of the compiler).
 # Everything else about a processor is derived here: Debian's name for its
 # architecture (dpkg-architecture's, from the triplet) and the packages of
-# its compiler and musl (its C library comes with its compiler). A processor that no qemu-user has (x32)
-# names none, and its programs run where the machine's kernel runs them.
+# its compiler and musl (its C library comes with its compiler). A
+# processor that no qemu-user has (x32) names none, and its programs run
+# where the machine's kernel runs them.
 # Sourced.
 
 processors_folder=$(cd "$(dirname "${BASH_SOURCE[0]}")/../cmake" && pwd)

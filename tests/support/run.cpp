@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -300,6 +301,22 @@ bool may_limit(decltype(RLIMIT_AS) resource, rlim_t value) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The limits that a run may ask for, each with its resource and its name.
+struct asked_limit {
+    decltype(RLIMIT_AS) resource;
+    const char* name;
+    const std::optional<rlim_t>& value;
+};
+
+std::array<asked_limit, 4> asked_limits(const run_options& options) {
+    return {{
+        {.resource = RLIMIT_FSIZE, .name = "file size", .value = options.file_size_limit},
+        {.resource = RLIMIT_AS, .name = "address space", .value = options.address_space_limit},
+        {.resource = RLIMIT_STACK, .name = "stack size", .value = options.stack_limit},
+        {.resource = RLIMIT_CORE, .name = "core file size", .value = options.core_limit},
+    }};
+}
+
 std::string bytes(rlim_t value) {
     return value == RLIM_INFINITY ? std::string("no limit") : std::to_string(value) + " bytes";
 }
@@ -307,17 +324,7 @@ std::string bytes(rlim_t value) {
 }  // namespace
 
 std::optional<std::string> limits_out_of_reach(const run_options& options) {
-    const struct {
-        decltype(RLIMIT_AS) resource;
-        const char* name;
-        const std::optional<rlim_t>& value;
-    } limits[] = {
-        {.resource = RLIMIT_FSIZE, .name = "file size", .value = options.file_size_limit},
-        {.resource = RLIMIT_AS, .name = "address space", .value = options.address_space_limit},
-        {.resource = RLIMIT_STACK, .name = "stack size", .value = options.stack_limit},
-        {.resource = RLIMIT_CORE, .name = "core file size", .value = options.core_limit},
-    };
-    for (const auto& l : limits) {
+    for (const asked_limit& l : asked_limits(options)) {
         if (!l.value || may_limit(l.resource, *l.value))
             continue;
         rlimit own{};
@@ -417,10 +424,8 @@ run_result run_program(const std::string& path, const run_options& options) {
         place(err_fd, 2);
         if (options.file_size_limit)
             (void)std::signal(SIGXFSZ, SIG_DFL);
-        limit(RLIMIT_FSIZE, options.file_size_limit);
-        limit(RLIMIT_AS, options.address_space_limit);
-        limit(RLIMIT_STACK, options.stack_limit);
-        limit(RLIMIT_CORE, options.core_limit);
+        for (const asked_limit& l : asked_limits(options))
+            limit(l.resource, l.value);
         execvpe(argv[0], argv.data(), envp.data());  // prlimit is found on the PATH
         _exit(127);
     }
