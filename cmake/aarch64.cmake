@@ -6,4 +6,5 @@
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(QUABEL_TRIPLET aarch64-linux-gnu)
 set(QUABEL_QEMU_NAME qemu-aarch64)
+set(QUABEL_KERNEL arm64)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

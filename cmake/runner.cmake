@@ -10,6 +10,11 @@
 #   built as the build's are and started here tells; only a processor of
 #   the machine's own family is tried, since a kernel may hand another's
 #   program to an emulator of its own (binfmt_misc);
+# - else Debian's kernel that the toolchain file names (QUABEL_KERNEL, a row
+#   of cmake/kernels.txt), booted under qemu-system once for the tests
+#   (tests/drivers/guest.sh), where this system's archive has it: it must
+#   be unpacked (scripts/kernels.sh) and its qemu-system here, or the
+#   configure fails;
 # - else the qemu-user that the processor's toolchain file names, which must
 #   be here: a build that names one it cannot find fails;
 # - else nobody (x32 where the kernel has no x32): the tests that would run
@@ -47,9 +52,49 @@ if(own_family AND CMAKE_SYSTEM_PROCESSOR MATCHES "${own_family}")
     set(why "status ${status}")
   endif()
 endif()
+set(QUABEL_GUEST OFF)
+if(NOT runs_here AND QUABEL_KERNEL)
+  execute_process(COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/kernels.sh --folder OUTPUT_VARIABLE kernels
+    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  set(QUABEL_GUEST_KERNEL ${kernels}/${QUABEL_KERNEL})
+  file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/kernels.txt rows REGEX "^${QUABEL_KERNEL} +\\|")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/kernels.txt)
+  if(NOT rows)
+    message(FATAL_ERROR "the toolchain file names the kernel ${QUABEL_KERNEL}, which cmake/kernels.txt has not")
+  endif()
+  string(REPLACE "|" ";" row "${rows}")
+  list(TRANSFORM row STRIP)
+  list(GET row 2 qemu_system)
+  list(GET row 4 QUABEL_GUEST_DEVICE)
+  list(GET row 5 QUABEL_GUEST_BUS)
+  list(GET row 6 QUABEL_GUEST_OPTIONS)
+  list(GET row 7 QUABEL_GUEST_MACHINE)
+  separate_arguments(QUABEL_GUEST_MACHINE UNIX_COMMAND "${QUABEL_GUEST_MACHINE}")
+  if(EXISTS ${QUABEL_GUEST_KERNEL}.none)
+    file(READ ${QUABEL_GUEST_KERNEL}.none none)
+    string(STRIP "${none}" none)
+    string(APPEND why "; ${none} (${QUABEL_GUEST_KERNEL}.none)")
+  elseif(NOT IS_DIRECTORY ${QUABEL_GUEST_KERNEL})
+    get_filename_component(processor ${CMAKE_TOOLCHAIN_FILE} NAME_WE)
+    message(FATAL_ERROR "the toolchain file names Debian's ${QUABEL_KERNEL} kernel, which is not unpacked in "
+      "${QUABEL_GUEST_KERNEL}: bash scripts/kernels.sh ${processor} unpacks it from this system's archive")
+  else()
+    find_program(QUABEL_QEMU_SYSTEM ${qemu_system})
+    if(NOT QUABEL_QEMU_SYSTEM)
+      message(FATAL_ERROR "the toolchain file names Debian's ${QUABEL_KERNEL} kernel, which runs under "
+        "${qemu_system}, which this machine does not have")
+    endif()
+    set(QUABEL_GUEST ON)
+  endif()
+endif()
 if(runs_here)
   set(CMAKE_CROSSCOMPILING_EMULATOR "")
   message(STATUS "runner: this machine, whose kernel runs ${QUABEL_TRIPLET} programs")
+elseif(QUABEL_GUEST)
+  set(QUABEL_GUEST_SPOOL ${PROJECT_BINARY_DIR}/guest)
+  set(CMAKE_CROSSCOMPILING_EMULATOR bash ${PROJECT_SOURCE_DIR}/tests/drivers/guest.sh run ${QUABEL_GUEST_SPOOL})
+  message(STATUS "runner: Debian's ${QUABEL_KERNEL} kernel (${QUABEL_GUEST_KERNEL}) under ${QUABEL_QEMU_SYSTEM}, "
+    "since this machine does not run ${QUABEL_TRIPLET} programs itself: ${why}")
 elseif(QUABEL_QEMU_NAME AND NOT QUABEL_QEMU)
   message(FATAL_ERROR "the toolchain file names ${QUABEL_QEMU_NAME}, which this machine does not have, and this "
     "machine does not run ${QUABEL_TRIPLET} programs itself: ${why}")

@@ -15,6 +15,7 @@
 # Sourced.
 
 processors_folder=$(cd "$(dirname "${BASH_SOURCE[0]}")/../cmake" && pwd)
+source "$(dirname "${BASH_SOURCE[0]}")/kernels.sh"
 
 # A setting of a toolchain file, cmake/FILE.cmake: the value of
 # set(NAME value), without quotes.
@@ -72,16 +73,20 @@ debian_architecture() {
 
 # For the installer, lines of "tool package": the cross compilers (Debian's
 # g++-TRIPLET, with its underscores as hyphens) of the processors whose
-# stages run here, qemu-user and the sources of GoogleTest, which their
-# suites build.
+# stages run here, qemu-user, the qemu-system of a processor's kernel
+# (scripts/kernels.sh) with kmod, which finds the kernel's modules, and the
+# sources of GoogleTest, which their suites build.
 cross_packages() {
-  local processor triplet qemu
+  local processor triplet qemu kernel
   for processor in $(cross_processors); do
     processor_selected "$processor" || continue
     triplet=$(toolchain_setting "$processor" QUABEL_TRIPLET)
     echo "$triplet-g++ g++-${triplet//_/-}"
     qemu=$(toolchain_setting "$processor" QUABEL_QEMU_NAME)
     [ -z "$qemu" ] || echo "$qemu qemu-user"
+    kernel=$(toolchain_setting "$processor" QUABEL_KERNEL)
+    [ -z "$kernel" ] || echo "$(kernel_field "$kernel" 3) $(kernel_field "$kernel" 4)"
+    [ -z "$kernel" ] || echo "/usr/sbin/depmod kmod"
   done
   echo "/usr/src/googletest/CMakeLists.txt googletest"
 }

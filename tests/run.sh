@@ -10,7 +10,9 @@
 # checks, Debian's own tools on its packages, clang, the sanitizers, the
 # programs built on musl, the Windows build under Wine, and the builds for
 # every other Linux processor that Debian builds for (each toolchain file of
-# cmake/ that includes linux-cross.cmake), under qemu-user.
+# cmake/ that includes linux-cross.cmake), under Debian's kernel for it
+# where the toolchain file names one and the archive has it, else under
+# qemu-user.
 # Installs with apt-get what is missing. Prints a line for each stage with
 # its time, and last a line that counts every test and check.
 # QUABEL_PROCESSORS, where it is set, names the processors whose stages run
@@ -48,6 +50,12 @@ install_group "Debian's QA tools"
 install_group "MinGW-w64 and Wine"
 lines=$(cross_packages)
 install_lines "the cross compilers and qemu-user" <<< "$lines"
+# Debian's kernels that run the suites of the processors whose toolchain
+# files name one, unpacked from the archive (scripts/kernels.sh).
+for processor in $(cross_processors); do
+  ! processor_selected "$processor" || [ -z "$(processor_kernel "$processor")" ] ||
+    kernel_fetch "$(processor_kernel "$processor")"
+done
 
 # Everything installed, nothing built: a root made for a later run is ready.
 if [ "${1:-}" = --install-only ]; then
@@ -333,6 +341,9 @@ runs_under_qemu() {
 for processor in $(cross_processors); do
   triplet=$(toolchain_setting "$processor" QUABEL_TRIPLET)
   qemu=$(toolchain_setting "$processor" QUABEL_QEMU_NAME)
+  kernel=$(processor_kernel "$processor")
+  # Under Debian's kernel where the archive has it: no qemu-user to try.
+  [ -z "$kernel" ] || [ ! -d "$(kernels_folder)/$kernel" ] || qemu=""
   reason=""
   if ! processor_selected "$processor"; then
     skip "== $processor" "left to another run, as QUABEL_PROCESSORS says"

@@ -1,0 +1,198 @@
+#!/bin/bash
+# SPDX-FileCopyrightText: The quabel authors
+#
+# SPDX-License-Identifier: MIT
+
+# The host's half of a test guest: a Linux kernel of the build's processor
+# booted under qemu-system, whose first process (tests/support/guest_init.cpp)
+# runs the build's programs. The guest sees the host's folders by their own
+# names, and the two talk through a spool folder in the build.
+#
+#   guest.sh start SPOOL KERNEL INIT LIBRARY_ROOT BUS DEVICE OPTIONS -- QEMU ARGUMENTS...
+#     boots the kernel of the unpacked kernel package KERNEL with an
+#     initramfs of INIT, of the shared objects of the C library of
+#     LIBRARY_ROOT (/usr/TRIPLET) and of the modules (9p's, its virtio transport's and
+#     the bus's, BUS, with those they need, as modprobe finds them) that
+#     reach the host's folders through the 9p device DEVICE,
+#     OPTIONS on its command line (its console), and waits until the guest
+#     serves; fails, showing the console, where the guest does not come up.
+#   guest.sh run SPOOL PROGRAM ARGUMENTS...
+#     runs the program in the guest with this process's environment and
+#     folder, and ends as it ended: its standard output and error, byte for
+#     byte (one stream where this process has one), its exit status, or the
+#     signal that ended it. Its standard input is empty.
+#   guest.sh stop SPOOL
+#     powers the guest off; fails where it died before.
+set -euo pipefail
+
+command=$1
+spool=$2
+shift 2
+console=$spool/console.log
+
+qemu_running() {
+  [ -s "$spool/qemu.pid" ] && kill -0 "$(cat "$spool/qemu.pid")" 2>/dev/null
+}
+
+# What the guest's console said last, for a failure's report.
+show_console() {
+  echo "guest: the last of its console ($console):" >&2
+  tail -n 25 "$console" | sed 's/^/  /' >&2
+}
+
+# A newc archive (the kernel's initramfs) of the files of a folder, written
+# on standard output: a header of hexadecimal fields, the name and the data,
+# each padded to four bytes.
+write_archive() {
+  local folder=$1 path size mode inode=1 name
+  pad() { head -c $(( (4 - $1 % 4) % 4 )) /dev/zero; }
+  entry() {
+    printf '070701%08X%08X%08X%08X%08X%08X%08X%08X%08X%08X%08X%08X%08X%s\0' \
+      "$inode" "$2" 0 0 1 0 "$3" 0 0 0 0 $(( ${#1} + 1 )) 0 "$1"
+    pad $(( 110 + ${#1} + 1 ))
+    inode=$((inode + 1))
+  }
+  while IFS= read -r path; do
+    name=${path#"$folder"/}
+    if [ -d "$path" ]; then
+      entry "$name" $((0040755)) 0
+    else
+      mode=0100644
+      [ ! -x "$path" ] || mode=0100755
+      size=$(stat -c %s "$path")
+      entry "$name" $((mode)) "$size"
+      cat "$path"
+      pad "$size"
+    fi
+  done < <(find "$folder" -mindepth 1 | LC_ALL=C sort)
+  entry TRAILER!!! 0 0
+}
+
+start() {
+  local kernel=$1 init=$2 library_root=$3 bus=$4 device=$5 options=$6 version image root module folder index=0 waited=0
+  [ "$7" = "--" ] ||
+    { echo "guest: usage: guest.sh start SPOOL KERNEL INIT LIBRARY_ROOT BUS DEVICE OPTIONS -- QEMU ..." >&2; exit 2; }
+  shift 7
+  version=$(basename "$(find "$kernel/lib/modules" -mindepth 1 -maxdepth 1 -type d)")
+  image=$(find "$kernel/boot" -name "vmlinu*-$version")
+  [ -f "$image" ] || { echo "guest: no kernel image of $version in $kernel/boot" >&2; exit 1; }
+  ! qemu_running || { echo "guest: a guest of $spool runs already (process $(cat "$spool/qemu.pid"))" >&2; exit 1; }
+  rm -rf "$spool"
+  mkdir -p "$spool/requests"
+  root=$spool/root
+  mkdir -p "$root/modules"
+  cp "$init" "$root/init"
+  # The C library's shared objects, in the folders where its loader looks:
+  # read from memory, a program starts in a fraction of the time that it
+  # takes through 9p.
+  for folder in "$library_root"/lib*/; do
+    mkdir "$root/$(basename "$folder")"
+    find -L "$folder" -maxdepth 1 -name '*.so*' -type f -exec cp -L -t "$root/$(basename "$folder")" {} +
+  done
+  # The modules in the order that loads each after those it needs.
+  for module in $(modprobe -d "$kernel" -S "$version" --show-depends -a 9p 9pnet_virtio "$bus" |
+      awk '$1 == "insmod" && !seen[$2]++ { print $2 }'); do
+    index=$((index + 1))
+    case $module in
+      *.xz) xz -dc "$module" ;;
+      *.zst) zstd -dc "$module" ;;
+      *) cat "$module" ;;
+    esac > "$root/modules/$index.ko"
+    echo "$index.ko" >> "$root/modules/order"
+  done
+  write_archive "$root" > "$spool/initramfs"
+  echo "guest: $image, $index modules, under $1" > "$console"
+  setsid "$@" -m 1024 -display none -no-reboot -serial stdio -monitor none \
+    -kernel "$image" -initrd "$spool/initramfs" -append "$options panic=-1 rdinit=/init -- $spool/requests" \
+    -fsdev local,id=host,path=/,security_model=none -device "$device,fsdev=host,mount_tag=host" \
+    -fsdev "local,id=spool,path=$spool/requests,security_model=none" -device "$device,fsdev=spool,mount_tag=spool" \
+    < /dev/null >> "$console" 2>&1 &
+  echo $! > "$spool/qemu.pid"
+  until [ -e "$spool/requests/booted" ]; do
+    if ! qemu_running; then
+      echo "guest: the kernel $image did not come up: qemu-system ended" >&2
+      show_console
+      exit 1
+    fi
+    if [ "$waited" -ge 3000 ]; then
+      echo "guest: the kernel $image did not come up in 300 s" >&2
+      kill "$(cat "$spool/qemu.pid")"
+      show_console
+      exit 1
+    fi
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  echo "guest: $image came up in $((waited / 10)) s"
+}
+
+run() {
+  local request part signal end
+  if ! qemu_running || [ ! -e "$spool/requests/booted" ]; then
+    echo "guest: no guest serves $spool: it did not come up, or died (see $console)" >&2
+    exit 125
+  fi
+  request=$(mktemp -d "$spool/requests/XXXXXXXX")
+  printf '%s\0' "$@" > "$request/argv"
+  # The environment that this process was given, not the shell's.
+  cat /proc/$$/environ > "$request/env"
+  printf '%s' "$(pwd -P)" > "$request/cwd"
+  if [ /dev/stdout -ef /dev/stderr ]; then
+    printf one > "$request/streams"
+  else
+    printf two > "$request/streams"
+  fi
+  trap 'touch "$request/cancel"; exit 143' TERM
+  trap 'touch "$request/cancel"; exit 130' INT
+  part=$request/ready.part
+  : > "$part"
+  mv "$part" "$request/ready"
+  until [ -e "$request/status" ]; do
+    if ! qemu_running; then
+      echo "guest: the guest died while it ran $1" >&2
+      show_console
+      exit 125
+    fi
+    sleep 0.02
+  done
+  cat "$request/out"
+  [ ! -e "$request/err" ] || cat "$request/err" >&2
+  end=$(cat "$request/status")
+  rm -rf "$request"
+  case $end in
+    "exited "*) exit "${end#exited }" ;;
+    "signal "*)
+      signal=${end#signal }
+      # The same end, without a core of this shell.
+      ulimit -c 0
+      trap - "$signal" 2>/dev/null || true
+      kill -s "$signal" $$
+      exit $((128 + signal)) ;;
+  esac
+  echo "guest: a status of the guest that says nothing: $end" >&2
+  exit 125
+}
+
+stop() {
+  local waited=0
+  if ! qemu_running; then
+    echo "guest: the guest of $spool was not running at the end" >&2
+    show_console
+    exit 1
+  fi
+  touch "$spool/requests/power-off"
+  while qemu_running; do
+    if [ "$waited" -ge 600 ]; then
+      echo "guest: the guest did not power off in 60 s" >&2
+      kill "$(cat "$spool/qemu.pid")"
+      exit 1
+    fi
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+}
+
+case $command in
+  start | run | stop) "$command" "$@" ;;
+  *) echo "guest: usage: guest.sh start|run|stop SPOOL ..." >&2; exit 2 ;;
+esac

@@ -1,0 +1,353 @@
+// SPDX-FileCopyrightText: The quabel authors
+//
+// SPDX-License-Identifier: MIT
+
+// The first process of a test guest: a Linux kernel of the build's processor,
+// booted under qemu-system, runs the build's programs for the tests on the
+// host, which hand them over through a folder that both see (tests/drivers/
+// guest.sh is the host's half).
+//
+// It loads the modules that the initramfs holds (modules/order names them,
+// dependencies first), mounts devtmpfs, proc and the host's root folder
+// (9p, tag "host") at /host, and makes the host's folders its own, by the
+// same names, but for those of a system's own: /dev, /proc, /sys, /etc and
+// /tmp (a tmpfs, fast where 9p is slow) are the guest's, and so are /lib,
+// /lib64 ..., which the initramfs brings: the cross C library's shared
+// objects, where a program's loader and libraries are on a system of its
+// processor. Then it serves the spool folder (argv[1]): a request is a folder N/ in which the host writes
+// `argv` and `env` (each a list of strings ending in NUL), `cwd`, `streams` ("one" where the program's
+// standard output and error are one stream, in N/out, else "two", in N/out and N/err), and last `ready`. The
+// program runs with /dev/null as its standard input in a session of its own; its end is written to N/status
+// ("exited S" or "signal S") once its output is complete. N/cancel, which the host writes when its test is
+// stopped, kills the program's process group; the file `power-off` ends the guest.
+//
+// Statically linked, with no library but the C library, so that the
+// initramfs needs nothing else; it writes only on the console.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/reboot.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+const char* spool = nullptr;
+
+// Says what failed, with the system's words, and powers the guest off: the
+// host sees the guest end and shows the console.
+[[noreturn]] void die(const char* what, const char* name) {
+    (void)std::fprintf(stderr, "guest: %s %s: %s\n", what, name, std::strerror(errno));
+    sync();
+    reboot(RB_POWER_OFF);
+    _exit(1);
+}
+
+void pause_briefly() {
+    const timespec wait{.tv_sec = 0, .tv_nsec = 10'000'000};
+    nanosleep(&wait, nullptr);
+}
+
+// A path of a folder and a name in it; one too long for the buffer ends the
+// guest.
+struct path_text {
+    char text[1024];
+};
+path_text joined(const char* folder, const char* name) {
+    path_text path;
+    const int length = std::snprintf(path.text, sizeof path.text, "%s/%s", folder, name);
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof path.text) {
+        errno = ENAMETOOLONG;
+        die("cannot name", name);
+    }
+    return path;
+}
+
+// Reads a whole file into a buffer on the heap, ending in a NUL; size is
+// what it read. Null where the file cannot be opened.
+char* read_file(const char* path, std::size_t& size) {
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    std::size_t room = 4096;
+    size = 0;
+    char* data = static_cast<char*>(std::malloc(room + 1));
+    for (;;) {
+        if (data == nullptr)
+            die("no memory for", path);
+        if (size == room) {
+            room *= 2;
+            char* larger = static_cast<char*>(std::realloc(data, room + 1));
+            if (larger == nullptr)
+                die("no memory for", path);
+            data = larger;
+            continue;
+        }
+        const ssize_t got = read(fd, data + size, room - size);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            die("cannot read", path);
+        if (got == 0)
+            break;
+        size += static_cast<std::size_t>(got);
+    }
+    close(fd);
+    data[size] = '\0';
+    return data;
+}
+
+char* read_request_file(const char* folder, const char* name, std::size_t& size) {
+    const path_text path = joined(folder, name);
+    char* data = read_file(path.text, size);
+    if (data == nullptr)
+        die("cannot open", path.text);
+    return data;
+}
+
+// The strings of a file of strings that each end in NUL, as a list that
+// ends in a null pointer.
+char** strings_of(char* data, std::size_t size) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        count += data[i] == '\0';
+    char** list = static_cast<char**>(std::calloc(count + 1, sizeof(char*)));
+    if (list == nullptr)
+        die("no memory for", "a request");
+    std::size_t index = 0;
+    for (std::size_t start = 0; start < size; start += std::strlen(data + start) + 1)
+        list[index++] = data + start;
+    list[index] = nullptr;
+    return list;
+}
+
+void load_modules() {
+    std::size_t size = 0;
+    char* order = read_file("/modules/order", size);
+    if (order == nullptr)
+        return;
+    for (char* name = std::strtok(order, "\n"); name != nullptr; name = std::strtok(nullptr, "\n")) {
+        const path_text path = joined("/modules", name);
+        const int fd = open(path.text, O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            die("cannot open", path.text);
+        if (syscall(SYS_finit_module, fd, "", 0) != 0 && errno != EEXIST)
+            die("cannot load", path.text);
+        close(fd);
+    }
+}
+
+void make_folder(const char* path) {
+    if (mkdir(path, 0755) != 0 && errno != EEXIST)
+        die("cannot make", path);
+}
+
+// Links /NAME to FOLDER/NAME for each entry of folder that keep() takes.
+template <typename Keep>
+void link_entries(const char* folder, Keep keep) {
+    DIR* entries = opendir(folder);
+    if (entries == nullptr)
+        die("cannot read", folder);
+    while (const dirent* entry = readdir(entries)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' || !keep(name))
+            continue;
+        const path_text from = joined(folder, name);
+        const path_text to = joined("", name);
+        // An empty folder of the kernel's own initramfs (/root) gives way.
+        if (symlink(from.text, to.text) != 0 &&
+            (errno != EEXIST || rmdir(to.text) != 0 || symlink(from.text, to.text) != 0))
+            die("cannot link", to.text);
+    }
+    closedir(entries);
+}
+
+bool is_library_folder(const char* name) {
+    return std::strncmp(name, "lib", 3) == 0;
+}
+
+// Mounts the host's folder that qemu exports with a tag.
+void mount_9p(const char* tag, const char* at, const char* cache) {
+    char options[128];
+    (void)std::snprintf(options, sizeof options, "trans=virtio,version=9p2000.L,msize=262144,cache=%s",
+                        cache);
+    // The transport's device may come up just after its driver's module.
+    int tries = 0;
+    while (mount(tag, at, "9p", 0, options) != 0) {
+        if (++tries == 500)
+            die("cannot mount the host's folder of the tag", tag);
+        pause_briefly();
+    }
+}
+
+// The host's root at /host, its folders as the guest's own. The guest
+// keeps what it read of them (cache=loose): the programs that it starts
+// again and again are read once. What it writes reaches the host by the
+// time a request ends (sync). The spool, where the host writes while the
+// guest runs, is read anew each time (cache=none).
+void mount_host() {
+    make_folder("/host");
+    mount_9p("host", "/host", "loose");
+    mount_9p("spool", joined("/host", spool + 1).text, "none");
+    link_entries("/host", [](const char* name) {
+        static const char* const own[] = {"dev", "proc", "sys", "etc", "tmp", "host", "lost+found"};
+        for (const char* mine : own)
+            if (std::strcmp(name, mine) == 0)
+                return false;
+        return !is_library_folder(name);
+    });
+}
+
+// Writes a file through a temporary name, so that the host never reads half
+// of it.
+void write_atomically(const char* folder, const char* name, const char* text) {
+    const path_text path = joined(folder, name);
+    char part_name[64];
+    (void)std::snprintf(part_name, sizeof part_name, "%s.part", name);
+    const path_text part = joined(folder, part_name);
+    const int fd = open(part.text, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        die("cannot write", part.text);
+    const std::size_t length = std::strlen(text);
+    if (write(fd, text, length) != static_cast<ssize_t>(length) || fsync(fd) != 0 || close(fd) != 0)
+        die("cannot write", part.text);
+    if (rename(part.text, path.text) != 0)
+        die("cannot rename", part.text);
+}
+
+bool exists(const char* folder, const char* name) {
+    return access(joined(folder, name).text, F_OK) == 0;
+}
+
+int open_output(const char* folder, const char* name) {
+    return open(joined(folder, name).text, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+}
+
+// In the request's child: its standard files, its folder and its program.
+[[noreturn]] void start_program(const char* folder, char** argv, char** env, const char* cwd,
+                                const char* streams) {
+    setpgid(0, 0);
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open_output(folder, "out");
+    const int err = std::strcmp(streams, "one") == 0 ? dup(out) : open_output(folder, "err");
+    if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+        die("cannot open the standard files of", folder);
+    close(in);
+    close(out);
+    close(err);
+    if (chdir(cwd) != 0) {
+        (void)std::fprintf(stderr, "guest: cannot enter %s: %s\n", cwd, std::strerror(errno));
+        _exit(127);
+    }
+    execve(argv[0], argv, env);
+    (void)std::fprintf(stderr, "guest: cannot run %s: %s\n", argv[0], std::strerror(errno));
+    _exit(errno == ENOENT ? 127 : 126);
+}
+
+// Runs one request and writes its end; the process that does so is the
+// request's own, forked from the server.
+[[noreturn]] void serve(const char* folder) {
+    std::size_t size = 0;
+    char* argv_data = read_request_file(folder, "argv", size);
+    if (size == 0)
+        die("no program in", folder);
+    char** argv = strings_of(argv_data, size);
+    char* env_data = read_request_file(folder, "env", size);
+    char** env = strings_of(env_data, size);
+    const char* cwd = read_request_file(folder, "cwd", size);
+    const char* streams = read_request_file(folder, "streams", size);
+    const pid_t child = fork();
+    if (child < 0)
+        die("cannot fork for", folder);
+    if (child == 0)
+        start_program(folder, argv, env, cwd, streams);
+    setpgid(child, child);
+    int status = 0;
+    for (;;) {
+        const pid_t ended = waitpid(child, &status, WNOHANG);
+        if (ended == child)
+            break;
+        if (ended < 0 && errno != EINTR)
+            die("cannot wait for", folder);
+        if (exists(folder, "cancel"))
+            kill(-child, SIGKILL);
+        pause_briefly();
+    }
+    char end[64];
+    if (WIFSIGNALED(status))
+        (void)std::snprintf(end, sizeof end, "signal %d\n", WTERMSIG(status));
+    else
+        (void)std::snprintf(end, sizeof end, "exited %d\n", WEXITSTATUS(status));
+    // The output reaches the host's files before the end does.
+    sync();
+    write_atomically(folder, "status", end);
+    _exit(0);
+}
+
+// Starts each request that is ready and not yet taken.
+void take_requests() {
+    DIR* requests = opendir(spool);
+    if (requests == nullptr)
+        die("cannot read", spool);
+    while (const dirent* entry = readdir(requests)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        const path_text folder = joined(spool, entry->d_name);
+        if (!exists(folder.text, "ready"))
+            continue;
+        // Taken once; a request that the host has removed in the meantime
+        // (it ended) is gone.
+        if (mkdir(joined(folder.text, "taken").text, 0755) != 0) {
+            if (errno == EEXIST || errno == ENOENT)
+                continue;
+            die("cannot take", folder.text);
+        }
+        const pid_t server = fork();
+        if (server < 0)
+            die("cannot fork for", folder.text);
+        if (server == 0)
+            serve(folder.text);
+    }
+    closedir(requests);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        (void)std::fprintf(stderr, "guest: usage: init SPOOL\n");
+        return 2;
+    }
+    spool = argv[1];
+    make_folder("/dev");
+    make_folder("/proc");
+    if (mount("devtmpfs", "/dev", "devtmpfs", 0, nullptr) != 0 && errno != EBUSY)
+        die("cannot mount", "/dev");
+    if (mount("proc", "/proc", "proc", 0, nullptr) != 0)
+        die("cannot mount", "/proc");
+    make_folder("/tmp");
+    if (mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") != 0)
+        die("cannot mount", "/tmp");
+    load_modules();
+    mount_host();
+    write_atomically(spool, "booted", "");
+    for (;;) {
+        if (exists(spool, "power-off")) {
+            sync();
+            reboot(RB_POWER_OFF);
+        }
+        take_requests();
+        // The first process reaps every orphan.
+        while (waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+        pause_briefly();
+    }
+}
