@@ -6,4 +6,5 @@
 set(CMAKE_SYSTEM_PROCESSOR arm)
 set(QUABEL_TRIPLET arm-linux-gnueabihf)
 set(QUABEL_QEMU_NAME qemu-arm)
+set(QUABEL_KERNEL arm64)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

@@ -11,4 +11,5 @@
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(QUABEL_TRIPLET i686-linux-gnu)
 set(QUABEL_QEMU_NAME qemu-i386)
+set(QUABEL_KERNEL amd64)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

@@ -6,4 +6,5 @@
 set(CMAKE_SYSTEM_PROCESSOR ppc64le)
 set(QUABEL_TRIPLET powerpc64le-linux-gnu)
 set(QUABEL_QEMU_NAME qemu-ppc64le)
+set(QUABEL_KERNEL ppc64el)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

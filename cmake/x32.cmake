@@ -7,4 +7,5 @@
 # and started with x32 support; elsewhere they are built and not run.
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(QUABEL_TRIPLET x86_64-linux-gnux32)
+set(QUABEL_KERNEL amd64)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

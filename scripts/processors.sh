@@ -74,7 +74,8 @@ debian_architecture() {
 # For the installer, lines of "tool package": the cross compilers (Debian's
 # g++-TRIPLET, with its underscores as hyphens) of the processors whose
 # stages run here, qemu-user, the qemu-system of a processor's kernel
-# (scripts/kernels.sh) with kmod, which finds the kernel's modules, and the
+# (scripts/kernels.sh) with kmod, which finds the kernel's modules, and xz
+# and zstd, which unpack them where they are compressed, and the
 # sources of GoogleTest, which their suites build.
 cross_packages() {
   local processor triplet qemu kernel
@@ -86,7 +87,7 @@ cross_packages() {
     [ -z "$qemu" ] || echo "$qemu qemu-user"
     kernel=$(toolchain_setting "$processor" QUABEL_KERNEL)
     [ -z "$kernel" ] || echo "$(kernel_field "$kernel" 3) $(kernel_field "$kernel" 4)"
-    [ -z "$kernel" ] || echo "/usr/sbin/depmod kmod"
+    [ -z "$kernel" ] || printf '%s\n' "/usr/sbin/depmod kmod" "xz xz-utils" "zstd zstd"
   done
   echo "/usr/src/googletest/CMakeLists.txt googletest"
 }

@@ -11,8 +11,9 @@
 #   guest.sh start SPOOL KERNEL INIT LIBRARY_ROOT BUS DEVICE OPTIONS -- QEMU ARGUMENTS...
 #     boots the kernel of the unpacked kernel package KERNEL with an
 #     initramfs of INIT, of the shared objects of the C library of
-#     LIBRARY_ROOT (/usr/TRIPLET) and of the modules (9p's, its virtio transport's and
-#     the bus's, BUS, with those they need, as modprobe finds them) that
+#     LIBRARY_ROOT (/usr/TRIPLET) and of the modules (9p's, its virtio
+#     transport's and the bus's, BUS, "-" where the kernel has it built in,
+#     with those they need, as modprobe finds them) that
 #     reach the host's folders through the 9p device DEVICE,
 #     OPTIONS on its command line (its console), and waits until the guest
 #     serves; fails, showing the console, where the guest does not come up.
@@ -69,7 +70,7 @@ write_archive() {
 }
 
 start() {
-  local kernel=$1 init=$2 library_root=$3 bus=$4 device=$5 options=$6 version image root module folder index=0 waited=0
+  local kernel=$1 init=$2 library_root=$3 bus=$4 device=$5 options=$6 version image root module modules folder index=0 waited=0
   [ "$7" = "--" ] ||
     { echo "guest: usage: guest.sh start SPOOL KERNEL INIT LIBRARY_ROOT BUS DEVICE OPTIONS -- QEMU ..." >&2; exit 2; }
   shift 7
@@ -90,7 +91,9 @@ start() {
     find -L "$folder" -maxdepth 1 -name '*.so*' -type f -exec cp -L -t "$root/$(basename "$folder")" {} +
   done
   # The modules in the order that loads each after those it needs.
-  for module in $(modprobe -d "$kernel" -S "$version" --show-depends -a 9p 9pnet_virtio "$bus" |
+  modules=(9p 9pnet_virtio)
+  [ "$bus" = - ] || modules+=("$bus")
+  for module in $(modprobe -d "$kernel" -S "$version" --show-depends -a "${modules[@]}" |
       awk '$1 == "insmod" && !seen[$2]++ { print $2 }'); do
     index=$((index + 1))
     case $module in

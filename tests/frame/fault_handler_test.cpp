@@ -104,10 +104,11 @@ rlim_t usual_stack_limit() {
 }
 
 // The probe unmasks the invalid operation on x86-64 alone, and an emulator
-// does not raise the floating-point faults of the processor it emulates.
+// does not raise the floating-point faults of the processor it emulates:
+// neither qemu-user nor qemu-system, which runs a guest's kernel (x32's).
 const char* needs_floating_point_traps() {
 #if defined(__x86_64__)
-    if (!under_emulator())
+    if (!under_emulator() && !QUABEL_IN_GUEST)
         return nullptr;
 #endif
     return "the probe traps floating-point faults only on x86-64, run by the processor itself";

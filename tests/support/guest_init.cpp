@@ -156,7 +156,15 @@ void link_entries(const char* folder, Keep keep) {
     DIR* entries = opendir(folder);
     if (entries == nullptr)
         die("cannot read", folder);
-    while (const dirent* entry = readdir(entries)) {
+    for (;;) {
+        // A folder that cannot be read whole ends the guest: a name left
+        // out would be a folder missing from its own.
+        errno = 0;
+        const dirent* entry = readdir(entries);
+        if (entry == nullptr && errno != 0)
+            die("cannot read", folder);
+        if (entry == nullptr)
+            break;
         const char* name = entry->d_name;
         if (name[0] == '.' || !keep(name))
             continue;
@@ -196,7 +204,7 @@ void mount_9p(const char* tag, const char* at, const char* cache) {
 void mount_host() {
     make_folder("/host");
     mount_9p("host", "/host", "loose");
-    mount_9p("spool", joined("/host", spool + 1).text, "none");
+    mount_9p("spool", spool, "none");
     link_entries("/host", [](const char* name) {
         static const char* const own[] = {"dev", "proc", "sys", "etc", "tmp", "host", "lost+found"};
         for (const char* mine : own)
@@ -297,7 +305,13 @@ void take_requests() {
     DIR* requests = opendir(spool);
     if (requests == nullptr)
         die("cannot read", spool);
-    while (const dirent* entry = readdir(requests)) {
+    for (;;) {
+        errno = 0;
+        const dirent* entry = readdir(requests);
+        if (entry == nullptr && errno != 0)
+            die("cannot read", spool);
+        if (entry == nullptr)
+            break;
         if (entry->d_name[0] == '.')
             continue;
         const path_text folder = joined(spool, entry->d_name);
@@ -319,6 +333,8 @@ void take_requests() {
     closedir(requests);
 }
 
+path_text spool_in_host;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -326,7 +342,9 @@ int main(int argc, char** argv) {
         (void)std::fprintf(stderr, "guest: usage: init SPOOL\n");
         return 2;
     }
-    spool = argv[1];
+    // Reached through /host, wherever it is: /tmp is not the host's.
+    spool_in_host = joined("/host", argv[1] + (argv[1][0] == '/'));
+    spool = spool_in_host.text;
     make_folder("/dev");
     make_folder("/proc");
     if (mount("devtmpfs", "/dev", "devtmpfs", 0, nullptr) != 0 && errno != EBUSY)
