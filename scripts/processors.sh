@@ -56,6 +56,19 @@ presets() {
   cmake --list-presets="$1" | sed -n 's/^  "\([^"]*\)".*/\1/p'
 }
 
+# The kernels (scripts/kernels.sh) that the suites run here boot, each
+# once: those of the processors whose stages run here, and those of the
+# musl presets' processors, whose suites run on the processor's toolchain
+# file whatever QUABEL_PROCESSORS says.
+kernels_used() {
+  local processor configure
+  configure=$(presets configure)
+  for processor in $(cross_processors); do
+    processor_selected "$processor" || grep -qxF "musl-$processor" <<< "$configure" || continue
+    toolchain_setting "$processor" QUABEL_KERNEL
+  done | sort -u
+}
+
 # The processors of the static release programs.
 static_processors() {
   local file
@@ -85,9 +98,10 @@ cross_packages() {
     echo "$triplet-g++ g++-${triplet//_/-}"
     qemu=$(toolchain_setting "$processor" QUABEL_QEMU_NAME)
     [ -z "$qemu" ] || echo "$qemu qemu-user"
-    kernel=$(toolchain_setting "$processor" QUABEL_KERNEL)
-    [ -z "$kernel" ] || echo "$(kernel_field "$kernel" 3) $(kernel_field "$kernel" 4)"
-    [ -z "$kernel" ] || printf '%s\n' "/usr/sbin/depmod kmod" "xz xz-utils" "zstd zstd"
+  done
+  for kernel in $(kernels_used); do
+    echo "$(kernel_field "$kernel" 3) $(kernel_field "$kernel" 4)"
+    printf '%s\n' "/usr/sbin/depmod kmod" "xz xz-utils" "zstd zstd"
   done
   echo "/usr/src/googletest/CMakeLists.txt googletest"
 }

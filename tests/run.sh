@@ -52,9 +52,8 @@ lines=$(cross_packages)
 install_lines "the cross compilers and qemu-user" <<< "$lines"
 # Debian's kernels that run the suites of the processors whose toolchain
 # files name one, unpacked from the archive (scripts/kernels.sh).
-for processor in $(cross_processors); do
-  ! processor_selected "$processor" || [ -z "$(processor_kernel "$processor")" ] ||
-    kernel_fetch "$(processor_kernel "$processor")"
+for kernel in $(kernels_used); do
+  kernel_fetch "$kernel"
 done
 
 # Everything installed, nothing built: a root made for a later run is ready.

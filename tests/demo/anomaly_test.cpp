@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <string>
 
 #include "../support/check_locations.h"
 #include "../support/report_form.h"
@@ -185,7 +186,7 @@ std::vector<size_t> full_disk_cuts() {
     return {0, 1, first_line, (first_line + second_line) / 2, expected_output.size() - 1};
 }
 
-// A one-page tmpfs in a private mount namespace, filled but for n bytes;
+// A tmpfs of one page in a private mount namespace, filled but for n bytes;
 // standard output is appended to the filling file. Gives the outcome of each
 // run, or "skip: " and the reason where the machine allows no such mount.
 std::string runs_on_a_full_disk() {
@@ -198,8 +199,11 @@ std::string runs_on_a_full_disk() {
     if (mkdtemp(dir) == nullptr)
         return "skip: no temporary folder";
     std::string text;
-    constexpr size_t page = 4096;
-    if (mount("quabel-disk", dir, "tmpfs", 0, "size=4096") != 0) {
+    // The kernel's page, which a tmpfs holds at least: 64 KiB on POWER's
+    // Debian kernel, where a tmpfs of 4 KiB would hold 60 KiB more.
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const std::string size = "size=" + std::to_string(page);
+    if (mount("quabel-disk", dir, "tmpfs", 0, size.c_str()) != 0) {
         text = std::string("skip: tmpfs cannot be mounted: ") + std::strerror(errno);
     } else {
         const std::string file = std::string(dir) + "/out";
