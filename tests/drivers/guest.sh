@@ -70,7 +70,8 @@ write_archive() {
 }
 
 start() {
-  local kernel=$1 init=$2 library_root=$3 bus=$4 device=$5 options=$6 version image root module modules folder index=0 waited=0
+  local kernel=$1 init=$2 library_root=$3 bus=$4 device=$5 options=$6
+  local version image root module modules folder index=0 waited=0
   [ "$7" = "--" ] ||
     { echo "guest: usage: guest.sh start SPOOL KERNEL INIT LIBRARY_ROOT BUS DEVICE OPTIONS -- QEMU ..." >&2; exit 2; }
   shift 7
