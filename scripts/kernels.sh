@@ -57,6 +57,9 @@ kernel_fetch() {
     { cat "$work/download.log" >&2; echo "kernels: apt-get download $image failed" >&2; rm -rf "$work"; return 1; }
   dpkg-deb -x "$work"/*.deb "$work/root" && rm -f "$work"/*.deb "$work/download.log" ||
     { echo "kernels: cannot unpack $image" >&2; rm -rf "$work"; return 1; }
+  # Debian 13's package has its modules in /usr/lib/modules alone; depmod
+  # and modprobe, given the folder, look in lib/modules.
+  [ -e "$work/root/lib" ] || ln -s usr/lib "$work/root/lib"
   PATH=$PATH:/usr/sbin:/sbin depmod -b "$work/root" "$(ls "$work/root/lib/modules")" ||
     { echo "kernels: depmod failed for $image" >&2; rm -rf "$work"; return 1; }
   mv "$work/root" "$folder/$name"
