@@ -32,6 +32,17 @@ processor_kernel() {
   toolchain_setting "$1" QUABEL_KERNEL
 }
 
+# Downloads into a folder the package of the kernel itself, on which the
+# named one depends, and names it.
+kernel_download() {
+  local package=$1 work=$2 image
+  image=$(apt-cache depends "$package" | awk '$1 == "Depends:" && $2 ~ /^linux-image-/ { print $2; exit }') ||
+    { echo "apt-cache depends $package failed" > "$work/download.log"; return 1; }
+  [ -n "$image" ] || { echo "$package depends on no linux-image package" > "$work/download.log"; return 1; }
+  (cd "$work" && apt-get download -q "$image" >/dev/null 2>download.log) || return 1
+  echo "$image"
+}
+
 # Unpacks a kernel where it is not yet; 1 where the archive has none.
 kernel_fetch() {
   local name=$1 package folder status work image
@@ -48,13 +59,15 @@ kernel_fetch() {
   fi
   [ "$status" -eq 0 ] || { echo "kernels: cannot look up $package" >&2; return 1; }
   rm -f "$folder/$name.none"
-  # The package of the kernel itself, on which the named one depends.
-  image=$(apt-cache depends "$package" | awk '$1 == "Depends:" && $2 ~ /^linux-image-/ { print $2; exit }') ||
-    { echo "kernels: apt-cache depends $package failed" >&2; return 1; }
-  [ -n "$image" ] || { echo "kernels: $package depends on no linux-image package" >&2; return 1; }
   work=$(mktemp -d "$folder/$name.XXXXXX")
-  (cd "$work" && apt-get download -q "$image" >/dev/null 2>download.log) ||
-    { cat "$work/download.log" >&2; echo "kernels: apt-get download $image failed" >&2; rm -rf "$work"; return 1; }
+  # Lists older than the archive name a kernel that it no longer has: read
+  # anew, once.
+  if ! image=$(kernel_download "$package" "$work"); then
+    packages_refreshed=""
+    packages_refresh && image=$(kernel_download "$package" "$work") ||
+      { cat "$work/download.log" >&2; echo "kernels: cannot download the kernel of $package" >&2; rm -rf "$work"
+        return 1; }
+  fi
   dpkg-deb -x "$work"/*.deb "$work/root" && rm -f "$work"/*.deb "$work/download.log" ||
     { echo "kernels: cannot unpack $image" >&2; rm -rf "$work"; return 1; }
   # Debian 13's package has its modules in /usr/lib/modules alone; depmod
