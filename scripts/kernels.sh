@@ -39,7 +39,7 @@ kernel_download() {
   image=$(apt-cache depends "$package" | awk '$1 == "Depends:" && $2 ~ /^linux-image-/ { print $2; exit }') ||
     { echo "apt-cache depends $package failed" > "$work/download.log"; return 1; }
   [ -n "$image" ] || { echo "$package depends on no linux-image package" > "$work/download.log"; return 1; }
-  (cd "$work" && apt-get download -q "$image" >/dev/null 2>download.log) || return 1
+  (cd "$work" && LC_ALL=C apt-get download -q "$image" >/dev/null 2>download.log) || return 1
   echo "$image"
 }
 
@@ -62,11 +62,23 @@ kernel_fetch() {
   work=$(mktemp -d "$folder/$name.XXXXXX")
   # Lists older than the archive name a kernel that it no longer has: read
   # anew, once.
+  # A file that the archive lists and does not serve (404, read in English)
+  # is a kernel that it has not: seen for Debian 13's s390x kernel on this
+  # project's archive. Any other failure fails.
   if ! image=$(kernel_download "$package" "$work"); then
     packages_refreshed=""
-    packages_refresh && image=$(kernel_download "$package" "$work") ||
-      { cat "$work/download.log" >&2; echo "kernels: cannot download the kernel of $package" >&2; rm -rf "$work"
-        return 1; }
+    if ! packages_refresh || ! image=$(kernel_download "$package" "$work"); then
+      if grep -q ' 404 \+Not Found' "$work/download.log"; then
+        echo "this system's archive lists the kernel of $package and serves no file for it" > "$folder/$name.none"
+        echo "== kernel $name: $(cat "$folder/$name.none") (404): its processors run under qemu-user"
+        rm -rf "$work"
+        return 0
+      fi
+      cat "$work/download.log" >&2
+      echo "kernels: cannot download the kernel of $package" >&2
+      rm -rf "$work"
+      return 1
+    fi
   fi
   dpkg-deb -x "$work"/*.deb "$work/root" && rm -f "$work"/*.deb "$work/download.log" ||
     { echo "kernels: cannot unpack $image" >&2; rm -rf "$work"; return 1; }

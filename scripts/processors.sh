@@ -91,12 +91,19 @@ debian_architecture() {
 # and zstd, which unpack them where they are compressed, and the
 # sources of GoogleTest, which their suites build.
 cross_packages() {
-  local processor triplet qemu kernel
+  local processor triplet qemu kernel configure
+  configure=$(presets configure)
   for processor in $(cross_processors); do
-    processor_selected "$processor" || continue
+    qemu=$(toolchain_setting "$processor" QUABEL_QEMU_NAME)
+    # A musl preset's suite runs on its processor's toolchain file, under
+    # qemu-user where the archive has no kernel for it, whatever
+    # QUABEL_PROCESSORS says; its compiler comes with the static programs'.
+    if ! processor_selected "$processor"; then
+      ! grep -qxF "musl-$processor" <<< "$configure" || [ -z "$qemu" ] || echo "$qemu qemu-user"
+      continue
+    fi
     triplet=$(toolchain_setting "$processor" QUABEL_TRIPLET)
     echo "$triplet-g++ g++-${triplet//_/-}"
-    qemu=$(toolchain_setting "$processor" QUABEL_QEMU_NAME)
     [ -z "$qemu" ] || echo "$qemu qemu-user"
   done
   for kernel in $(kernels_used); do
