@@ -8,21 +8,25 @@
 // guest.sh is the host's half).
 //
 // It loads the modules that the initramfs holds (modules/order names them,
-// dependencies first), mounts devtmpfs, proc and the host's root folder
-// (9p, tag "host") at /host, and makes the host's folders its own, by the
-// same names, but for those of a system's own: /dev, /proc, /sys, /etc and
-// /tmp (a tmpfs, fast where 9p is slow) are the guest's, and so are /lib,
-// /lib64 ..., which the initramfs brings: the cross C library's shared
-// objects, where a program's loader and libraries are on a system of its
-// processor. Then it serves the spool folder (argv[1]): a request is a folder N/ in which the host writes
-// `argv` and `env` (each a list of strings ending in NUL), `cwd`, `streams` ("one" where the program's
-// standard output and error are one stream, in N/out, else "two", in N/out and N/err), and last `ready`. The
-// program runs with /dev/null as its standard input in a session of its own; its end is written to N/status
-// ("exited S" or "signal S") once its output is complete. N/cancel, which the host writes when its test is
-// stopped, kills the program's process group; the file `power-off` ends the guest.
+// dependencies first), mounts devtmpfs, proc, a tmpfs at /tmp and the
+// host's root folder (9p, tag "host") at /host, and makes the host's
+// folders its own, by the same names, but for those of a system's own:
+// /dev, /proc, /sys, /etc and /tmp (fast where 9p is slow) are the guest's,
+// and so are /lib, /lib64 ..., which the initramfs brings: the cross C
+// library's shared objects, where a program's loader and libraries are on a
+// system of its processor. Then it serves the spool folder (argv[1], the
+// host's path; 9p, tag "spool"): a request is a folder N/ in which the host
+// writes `argv` and `env` (each a list of strings ending in NUL), `cwd`,
+// `streams` ("one" where the program's standard output and error are one
+// stream, in N/out, else "two", in N/out and N/err), and last `ready`. The
+// program runs with /dev/null as its standard input in a process group of
+// its own; its end is written to N/status ("exited S" or "signal S") once
+// its output is complete. N/cancel, which the host writes when its test is
+// stopped, kills the program's process group; the file `power-off` ends the
+// guest. A failure of the guest's own ends it, with a line on the console.
 //
 // Statically linked, with no library but the C library, so that the
-// initramfs needs nothing else; it writes only on the console.
+// initramfs needs nothing else.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -240,7 +244,7 @@ int open_output(const char* folder, const char* name) {
 }
 
 // In the request's child: its standard files, its folder and its program.
-[[noreturn]] void start_program(const char* folder, char** argv, char** env, const char* cwd,
+[[noreturn]] void start_program(const char* folder, char* const* argv, char* const* env, const char* cwd,
                                 const char* streams) {
     setpgid(0, 0);
     const int in = open("/dev/null", O_RDONLY);
@@ -267,9 +271,9 @@ int open_output(const char* folder, const char* name) {
     char* argv_data = read_request_file(folder, "argv", size);
     if (size == 0)
         die("no program in", folder);
-    char** argv = strings_of(argv_data, size);
+    char* const* argv = strings_of(argv_data, size);
     char* env_data = read_request_file(folder, "env", size);
-    char** env = strings_of(env_data, size);
+    char* const* env = strings_of(env_data, size);
     const char* cwd = read_request_file(folder, "cwd", size);
     const char* streams = read_request_file(folder, "streams", size);
     const pid_t child = fork();
