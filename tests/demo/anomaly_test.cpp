@@ -201,7 +201,7 @@ std::string runs_on_a_full_disk() {
     std::string text;
     // The kernel's page, which a tmpfs holds at least: 64 KiB on POWER's
     // Debian kernel, where a tmpfs of 4 KiB would hold 60 KiB more.
-    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     const std::string size = "size=" + std::to_string(page);
     if (mount("quabel-disk", dir, "tmpfs", 0, size.c_str()) != 0) {
         text = std::string("skip: tmpfs cannot be mounted: ") + std::strerror(errno);
