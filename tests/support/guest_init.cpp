@@ -11,7 +11,8 @@
 // dependencies first), mounts devtmpfs, proc, a tmpfs at /tmp and the
 // host's root folder (9p, tag "host") at /host, and makes the host's
 // folders its own, by the same names, but for those of a system's own:
-// /dev, /proc, /sys, /etc and /tmp (fast where 9p is slow) are the guest's,
+// /dev, /proc, /sys, /etc and /tmp (fast where 9p is slow; the host's
+// entries of /tmp at the guest's start are linked into it) are the guest's,
 // and so are /lib, /lib64 ..., which the initramfs brings: the cross C
 // library's shared objects, where a program's loader and libraries are on a
 // system of its processor. Then it serves the spool folder (argv[1], the
@@ -154,9 +155,9 @@ void make_folder(const char* path) {
         die("cannot make", path);
 }
 
-// Links /NAME to FOLDER/NAME for each entry of folder that keep() takes.
+// Links INTO/NAME to FOLDER/NAME for each entry of folder that keep() takes.
 template <typename Keep>
-void link_entries(const char* folder, Keep keep) {
+void link_entries(const char* folder, const char* into, Keep keep) {
     DIR* entries = opendir(folder);
     if (entries == nullptr)
         die("cannot read", folder);
@@ -173,7 +174,7 @@ void link_entries(const char* folder, Keep keep) {
         if (name[0] == '.' || !keep(name))
             continue;
         const path_text from = joined(folder, name);
-        const path_text to = joined("", name);
+        const path_text to = joined(into, name);
         // An empty folder of the kernel's own initramfs (/root) gives way.
         if (symlink(from.text, to.text) != 0 &&
             (errno != EEXIST || rmdir(to.text) != 0 || symlink(from.text, to.text) != 0))
@@ -209,13 +210,16 @@ void mount_host() {
     make_folder("/host");
     mount_9p("host", "/host", "loose");
     mount_9p("spool", spool, "none");
-    link_entries("/host", [](const char* name) {
+    link_entries("/host", "", [](const char* name) {
         static const char* const own[] = {"dev", "proc", "sys", "etc", "tmp", "host", "lost+found"};
         for (const char* mine : own)
             if (std::strcmp(name, mine) == 0)
                 return false;
         return !is_library_folder(name);
     });
+    // The guest's /tmp is its own, but what the host's held when the guest
+    // came up (a build there, a project cloned there) is reached by its name.
+    link_entries("/host/tmp", "/tmp", [](const char*) { return true; });
 }
 
 // Writes a file through a temporary name, so that the host never reads half
