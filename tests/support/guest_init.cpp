@@ -155,21 +155,24 @@ void make_folder(const char* path) {
         die("cannot make", path);
 }
 
+// The next entry of an open folder, null at its end. A folder that cannot
+// be read whole ends the guest: a name left out would be a folder missing
+// from its own, or a request never served.
+const dirent* next_entry(DIR* entries, const char* folder) {
+    errno = 0;
+    const dirent* entry = readdir(entries);
+    if (entry == nullptr && errno != 0)
+        die("cannot read", folder);
+    return entry;
+}
+
 // Links INTO/NAME to FOLDER/NAME for each entry of folder that keep() takes.
 template <typename Keep>
 void link_entries(const char* folder, const char* into, Keep keep) {
     DIR* entries = opendir(folder);
     if (entries == nullptr)
         die("cannot read", folder);
-    for (;;) {
-        // A folder that cannot be read whole ends the guest: a name left
-        // out would be a folder missing from its own.
-        errno = 0;
-        const dirent* entry = readdir(entries);
-        if (entry == nullptr && errno != 0)
-            die("cannot read", folder);
-        if (entry == nullptr)
-            break;
+    while (const dirent* entry = next_entry(entries, folder)) {
         const char* name = entry->d_name;
         if (name[0] == '.' || !keep(name))
             continue;
@@ -313,13 +316,7 @@ void take_requests() {
     DIR* requests = opendir(spool);
     if (requests == nullptr)
         die("cannot read", spool);
-    for (;;) {
-        errno = 0;
-        const dirent* entry = readdir(requests);
-        if (entry == nullptr && errno != 0)
-            die("cannot read", spool);
-        if (entry == nullptr)
-            break;
+    while (const dirent* entry = next_entry(requests, spool)) {
         if (entry->d_name[0] == '.')
             continue;
         const path_text folder = joined(spool, entry->d_name);
