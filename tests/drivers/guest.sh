@@ -162,7 +162,11 @@ run() {
   cat "$request/out"
   [ ! -e "$request/err" ] || cat "$request/err" >&2
   end=$(cat "$request/status")
-  rm -rf "$request"
+  # Out of the guest's sight at once (it passes over names that begin with
+  # a dot), before it is removed file by file: a request half removed would
+  # look to the guest like one not yet taken.
+  mv "$request" "$spool/requests/.ended-${request##*/}"
+  rm -rf "$spool/requests/.ended-${request##*/}"
   case $end in
     "exited "*) exit "${end#exited }" ;;
     "signal "*)

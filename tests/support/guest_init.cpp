@@ -139,7 +139,7 @@ void load_modules() {
     char* order = read_file("/modules/order", size);
     if (order == nullptr)
         return;
-    for (char* name = std::strtok(order, "\n"); name != nullptr; name = std::strtok(nullptr, "\n")) {
+    for (const char* name = std::strtok(order, "\n"); name != nullptr; name = std::strtok(nullptr, "\n")) {
         const path_text path = joined("/modules", name);
         const int fd = open(path.text, O_RDONLY | O_CLOEXEC);
         if (fd < 0)
