@@ -56,15 +56,21 @@ presets() {
   cmake --list-presets="$1" | sed -n 's/^  "\([^"]*\)".*/\1/p'
 }
 
+# Whether a processor has a musl preset, musl-PROCESSOR, among the
+# configure presets given second: its suite runs on the processor's
+# toolchain file whatever QUABEL_PROCESSORS says.
+processor_has_musl_preset() {
+  grep -qxF "musl-$1" <<< "$2"
+}
+
 # The kernels (scripts/kernels.sh) that the suites run here boot, each
 # once: those of the processors whose stages run here, and those of the
-# musl presets' processors, whose suites run on the processor's toolchain
-# file whatever QUABEL_PROCESSORS says.
+# musl presets' processors.
 kernels_used() {
   local processor configure
   configure=$(presets configure)
   for processor in $(cross_processors); do
-    processor_selected "$processor" || grep -qxF "musl-$processor" <<< "$configure" || continue
+    processor_selected "$processor" || processor_has_musl_preset "$processor" "$configure" || continue
     toolchain_setting "$processor" QUABEL_KERNEL
   done | sort -u
 }
@@ -91,25 +97,25 @@ debian_architecture() {
 # and zstd, which unpack them where they are compressed, and the
 # sources of GoogleTest, which their suites build.
 cross_packages() {
-  local processor triplet qemu kernel configure
+  local processor triplet qemu kernel kernels configure
   configure=$(presets configure)
   for processor in $(cross_processors); do
     qemu=$(toolchain_setting "$processor" QUABEL_QEMU_NAME)
-    # A musl preset's suite runs on its processor's toolchain file, under
-    # qemu-user where the archive has no kernel for it, whatever
-    # QUABEL_PROCESSORS says; its compiler comes with the static programs'.
+    # A musl preset's suite needs qemu-user where the archive has no
+    # kernel for its processor; its compiler comes with the static programs'.
     if ! processor_selected "$processor"; then
-      ! grep -qxF "musl-$processor" <<< "$configure" || [ -z "$qemu" ] || echo "$qemu qemu-user"
+      ! processor_has_musl_preset "$processor" "$configure" || [ -z "$qemu" ] || echo "$qemu qemu-user"
       continue
     fi
     triplet=$(toolchain_setting "$processor" QUABEL_TRIPLET)
     echo "$triplet-g++ g++-${triplet//_/-}"
     [ -z "$qemu" ] || echo "$qemu qemu-user"
   done
-  for kernel in $(kernels_used); do
+  kernels=$(kernels_used)
+  for kernel in $kernels; do
     echo "$(kernel_field "$kernel" 3) $(kernel_field "$kernel" 4)"
-    printf '%s\n' "/usr/sbin/depmod kmod" "xz xz-utils" "zstd zstd"
   done
+  [ -z "$kernels" ] || printf '%s\n' "/usr/sbin/depmod kmod" "xz xz-utils" "zstd zstd"
   echo "/usr/src/googletest/CMakeLists.txt googletest"
 }
 

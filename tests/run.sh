@@ -322,7 +322,7 @@ run_preset asan
 # are built: each musl toolchain file that has a preset musl-PROCESSOR (on
 # x86-64, a big-endian processor and a 32-bit one).
 for processor in $(static_processors); do
-  ! grep -qxF "musl-$processor" <<< "$(presets configure)" || run_preset "musl-$processor"
+  ! processor_has_musl_preset "$processor" "$(presets configure)" || run_preset "musl-$processor"
 done
 run_preset mingw
 # Every processor of a toolchain file that includes linux-cross.cmake, under
