@@ -92,7 +92,9 @@ kernel_fetch() {
   echo "== kernel $name: $image unpacked into $folder/$name"
 }
 
-if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+# Run, not sourced; and not sourced again by processors.sh, which this run
+# sources and which sources this file.
+if [ "${BASH_SOURCE[0]}" = "$0" ] && [ "${#BASH_SOURCE[@]}" -eq 1 ]; then
   set -euo pipefail
   [ "${1:-}" != --folder ] || { kernels_folder; exit 0; }
   cd "$(dirname "$0")/.."

@@ -11,8 +11,10 @@
 # names is there; and a preset that builds its programs for musl is named
 # musl-PROCESSOR, after their toolchain file cmake/PROCESSOR-musl.cmake,
 # which is there; the README's table of processors names each processor
-# once, by its preset, and names no other. Run first by the full test, so
-# that a processor added without its presets fails at once.
+# once, by its preset, and names no other; each kernel that a toolchain file
+# names has its row in cmake/kernels.txt, and scripts/kernels.sh runs. Run
+# first by the full test, so that a processor added without its presets
+# fails at once.
 # Usage: bash tests/package/presets.sh
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -39,6 +41,19 @@ for preset in $configure; do
     faults+=("$preset: it builds its programs for musl, and is not named musl-PROCESSOR")
   fi
 done
+# Each kernel that a toolchain file names has its row, and the kernels'
+# script, run as the configure tells a maintainer to run it, ends and names
+# its folder where each kernel is unpacked already (nothing to fetch).
+kernels=$(for processor in $(cross_processors); do processor_kernel "$processor"; done | sort -u)
+[ -n "$kernels" ] || faults+=("no toolchain file names a kernel")
+unpacked=$(mktemp -d)
+trap 'rm -rf "$unpacked"' EXIT
+for kernel in $kernels; do
+  kernel_field "$kernel" 2 > /dev/null || faults+=("a toolchain file names the kernel $kernel, which cmake/kernels.txt has not")
+  mkdir "$unpacked/$kernel"
+done
+said=$(QUABEL_KERNELS=$unpacked timeout 60 bash scripts/kernels.sh $(cross_processors) 2>&1) &&
+  [ "$said" = "$unpacked" ] || faults+=("bash scripts/kernels.sh, with its kernels unpacked, said [$said] (status $?)")
 # The README's table: the preset column's names, in backquotes.
 listed=$(awk -F' [|] ' '/^[|] processor [|] preset [|]/ { inside = 1; next }
   inside && !/^[|]/ { exit }
