@@ -6,4 +6,5 @@
 set(CMAKE_SYSTEM_PROCESSOR mips64)
 set(QUABEL_TRIPLET mips64el-linux-gnuabi64)
 set(QUABEL_QEMU_NAME qemu-mips64el)
+set(QUABEL_KERNEL mips64el)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

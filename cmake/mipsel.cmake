@@ -6,4 +6,5 @@
 set(CMAKE_SYSTEM_PROCESSOR mips)
 set(QUABEL_TRIPLET mipsel-linux-gnu)
 set(QUABEL_QEMU_NAME qemu-mipsel)
+set(QUABEL_KERNEL mips64el)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)
