@@ -31,8 +31,21 @@ spool=$2
 shift 2
 console=$spool/console.log
 
+# The guest's qemu, read once it has started; its test and the pauses
+# below start no process, since a run waits with them for as long as its
+# program runs, and a process started every fiftieth of a second took half
+# of one of the machine's processors from the guests.
+qemu_pid=""
 qemu_running() {
-  [ -s "$spool/qemu.pid" ] && kill -0 "$(cat "$spool/qemu.pid")" 2>/dev/null
+  [ -n "$qemu_pid" ] || { [ -s "$spool/qemu.pid" ] && read -r qemu_pid < "$spool/qemu.pid"; } || return 1
+  kill -0 "$qemu_pid" 2>/dev/null
+}
+
+# Waits SECONDS: a read that times out, on a pipe of this shell's own that
+# nobody writes.
+exec {never_written}<> <(:)
+pause() {
+  read -r -t "$1" -u "$never_written" || true
 }
 
 # What the guest's console said last, for a failure's report.
@@ -106,12 +119,16 @@ start() {
   done
   write_archive "$root" > "$spool/initramfs"
   echo "guest: $image, $index modules, under $1" > "$console"
+  # Without address-space randomisation (norandmaps) a program's code is
+  # where it was in the run before, and qemu reuses what it translated of
+  # it: the program that a test starts 311 times took a fifth less time.
   setsid "$@" -m 1024 -display none -no-reboot -serial stdio -monitor none \
-    -kernel "$image" -initrd "$spool/initramfs" -append "$options panic=-1 rdinit=/init -- $spool/requests" \
+    -kernel "$image" -initrd "$spool/initramfs" -append "$options norandmaps panic=-1 rdinit=/init -- $spool/requests" \
     -fsdev local,id=host,path=/,security_model=none -device "$device,fsdev=host,mount_tag=host" \
     -fsdev "local,id=spool,path=$spool/requests,security_model=none" -device "$device,fsdev=spool,mount_tag=spool" \
-    < /dev/null >> "$console" 2>&1 &
-  echo $! > "$spool/qemu.pid"
+    < /dev/null >> "$console" 2>&1 {never_written}<&- &
+  qemu_pid=$!
+  echo "$qemu_pid" > "$spool/qemu.pid"
   until [ -e "$spool/requests/booted" ]; do
     if ! qemu_running; then
       echo "guest: the kernel $image did not come up: qemu-system ended" >&2
@@ -120,11 +137,11 @@ start() {
     fi
     if [ "$waited" -ge 3000 ]; then
       echo "guest: the kernel $image did not come up in 300 s" >&2
-      kill "$(cat "$spool/qemu.pid")"
+      kill "$qemu_pid"
       show_console
       exit 1
     fi
-    sleep 0.1
+    pause 0.1
     waited=$((waited + 1))
   done
   echo "guest: $image came up in $((waited / 10)) s"
@@ -157,7 +174,7 @@ run() {
       show_console
       exit 125
     fi
-    sleep 0.02
+    pause 0.02
   done
   cat "$request/out"
   [ ! -e "$request/err" ] || cat "$request/err" >&2
@@ -192,10 +209,10 @@ stop() {
   while qemu_running; do
     if [ "$waited" -ge 600 ]; then
       echo "guest: the guest did not power off in 60 s" >&2
-      kill "$(cat "$spool/qemu.pid")"
+      kill "$qemu_pid"
       exit 1
     fi
-    sleep 0.1
+    pause 0.1
     waited=$((waited + 1))
   done
 }

@@ -254,6 +254,9 @@ int open_output(const char* folder, const char* name) {
 [[noreturn]] void start_program(const char* folder, char* const* argv, char* const* env, const char* cwd,
                                 const char* streams) {
     setpgid(0, 0);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     const int in = open("/dev/null", O_RDONLY);
     const int out = open_output(folder, "out");
     const int err = std::strcmp(streams, "one") == 0 ? dup(out) : open_output(folder, "err");
@@ -283,6 +286,13 @@ int open_output(const char* folder, const char* name) {
     char* const* env = strings_of(env_data, size);
     const char* cwd = read_request_file(folder, "cwd", size);
     const char* streams = read_request_file(folder, "streams", size);
+    // The program's end is awaited as a signal, seen at once, and the
+    // host's cancel looked for ten times a second: each look is a question
+    // through 9p, which a guest asks slowly.
+    sigset_t child_ended;
+    sigemptyset(&child_ended);
+    sigaddset(&child_ended, SIGCHLD);
+    sigprocmask(SIG_BLOCK, &child_ended, nullptr);
     const pid_t child = fork();
     if (child < 0)
         die("cannot fork for", folder);
@@ -290,15 +300,15 @@ int open_output(const char* folder, const char* name) {
         start_program(folder, argv, env, cwd, streams);
     setpgid(child, child);
     int status = 0;
+    const timespec look_again{.tv_sec = 0, .tv_nsec = 100'000'000};
     for (;;) {
         const pid_t ended = waitpid(child, &status, WNOHANG);
         if (ended == child)
             break;
         if (ended < 0 && errno != EINTR)
             die("cannot wait for", folder);
-        if (exists(folder, "cancel"))
+        if (sigtimedwait(&child_ended, nullptr, &look_again) < 0 && errno == EAGAIN && exists(folder, "cancel"))
             kill(-child, SIGKILL);
-        pause_briefly();
     }
     char end[64];
     if (WIFSIGNALED(status))
