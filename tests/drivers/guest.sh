@@ -17,11 +17,14 @@
 #     reach the host's folders through the 9p device DEVICE,
 #     OPTIONS on its command line (its console), and waits until the guest
 #     serves; fails, showing the console, where the guest does not come up.
-#   guest.sh run SPOOL PROGRAM ARGUMENTS...
+#   guest.sh run SPOOL [--file-size-limit BYTES] PROGRAM ARGUMENTS...
 #     runs the program in the guest with this process's environment and
 #     folder, and ends as it ended: its standard output and error, byte for
 #     byte (one stream where this process has one), its exit status, or the
-#     signal that ended it. Its standard input is empty.
+#     signal that ended it. Its standard input is empty; a standard output
+#     that is /dev/full or /dev/null here is the guest's own. The guest
+#     limits the size of the files that the program writes where asked
+#     (this process cannot have the limit itself: it writes the request).
 #   guest.sh stop SPOOL
 #     powers the guest off; fails where it died before.
 set -euo pipefail
@@ -148,16 +151,23 @@ start() {
 }
 
 run() {
-  local request part signal end
+  local request part signal end device
   if ! qemu_running || [ ! -e "$spool/requests/booted" ]; then
     echo "guest: no guest serves $spool: it did not come up, or died (see $console)" >&2
     exit 125
   fi
   request=$(mktemp -d "$spool/requests/XXXXXXXX")
+  if [ "${1:-}" = --file-size-limit ]; then
+    printf '%s' "$2" > "$request/file-size-limit"
+    shift 2
+  fi
   printf '%s\0' "$@" > "$request/argv"
   # The environment that this process was given, not the shell's.
   cat /proc/$$/environ > "$request/env"
   printf '%s' "$(pwd -P)" > "$request/cwd"
+  for device in /dev/full /dev/null; do
+    [ ! /dev/stdout -ef "$device" ] || printf '%s' "$device" > "$request/stdout"
+  done
   if [ /dev/stdout -ef /dev/stderr ]; then
     printf one > "$request/streams"
   else
@@ -176,7 +186,7 @@ run() {
     fi
     pause 0.02
   done
-  cat "$request/out"
+  [ -e "$request/stdout" ] || cat "$request/out"
   [ ! -e "$request/err" ] || cat "$request/err" >&2
   end=$(cat "$request/status")
   # Out of the guest's sight at once (it passes over names that begin with

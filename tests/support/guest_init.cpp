@@ -19,9 +19,11 @@
 // host's path; 9p, tag "spool"): a request is a folder N/ in which the host
 // writes `argv` and `env` (each a list of strings ending in NUL), `cwd`,
 // `streams` ("one" where the program's standard output and error are one
-// stream, in N/out, else "two", in N/out and N/err), and last `ready`. The
-// program runs with /dev/null as its standard input in a process group of
-// its own; its end is written to N/status ("exited S" or "signal S") once
+// stream, in N/out, else "two", in N/out and N/err), where the host's is a
+// device that the guest has too (/dev/full) `stdout`, its name, for N/out,
+// where the host asks for one `file-size-limit` (bytes), and last `ready`.
+// The program runs with /dev/null as its standard input in a process group
+// of its own; its end is written to N/status ("exited S" or "signal S") once
 // its output is complete. N/cancel, which the host writes when its test is
 // stopped, kills the program's process group; the file `power-off` ends the
 // guest. A failure of the guest's own ends it, with a line on the console.
@@ -32,6 +34,7 @@
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/reboot.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -77,11 +80,14 @@ path_text joined(const char* folder, const char* name) {
 }
 
 // Reads a whole file into a buffer on the heap, ending in a NUL; size is
-// what it read. Null where the file cannot be opened.
+// what it read. Null where there is no such file; any other failure ends
+// the guest.
 char* read_file(const char* path, std::size_t& size) {
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0 && errno == ENOENT)
         return nullptr;
+    if (fd < 0)
+        die("cannot open", path);
     std::size_t room = 4096;
     size = 0;
     char* data = static_cast<char*>(std::malloc(room + 1));
@@ -258,13 +264,21 @@ int open_output(const char* folder, const char* name) {
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     const int in = open("/dev/null", O_RDONLY);
-    const int out = open_output(folder, "out");
+    std::size_t size = 0;
+    const char* device = read_file(joined(folder, "stdout").text, size);
+    const int out = device != nullptr ? open(device, O_WRONLY) : open_output(folder, "out");
     const int err = std::strcmp(streams, "one") == 0 ? dup(out) : open_output(folder, "err");
     if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
         die("cannot open the standard files of", folder);
     close(in);
     close(out);
     close(err);
+    if (const char* limit = read_file(joined(folder, "file-size-limit").text, size)) {
+        const rlim_t most = std::strtoull(limit, nullptr, 10);
+        const rlimit bytes{.rlim_cur = most, .rlim_max = most};
+        if (setrlimit(RLIMIT_FSIZE, &bytes) != 0)
+            die("cannot limit the size of the files of", folder);
+    }
     if (chdir(cwd) != 0) {
         (void)std::fprintf(stderr, "guest: cannot enter %s: %s\n", cwd, std::strerror(errno));
         _exit(127);
