@@ -63,16 +63,25 @@ processor_has_musl_preset() {
   grep -qxF "musl-$1" <<< "$2"
 }
 
-# The kernels (scripts/kernels.sh) that the suites run here boot, each
-# once: those of the processors whose stages run here, and those of the
-# musl presets' processors.
+# The kernels (scripts/kernels.sh) that the suites and the release check
+# run here boot, each once: those of the processors whose stages run here,
+# of the musl presets' processors, and of the static programs' processors.
 kernels_used() {
-  local processor configure
+  local processor configure statics
   configure=$(presets configure)
+  statics=$(static_processors)
   for processor in $(cross_processors); do
-    processor_selected "$processor" || processor_has_musl_preset "$processor" "$configure" || continue
+    processor_selected "$processor" || processor_has_musl_preset "$processor" "$configure" ||
+      grep -qxF "$processor" <<< "$statics" || continue
     toolchain_setting "$processor" QUABEL_KERNEL
   done | sort -u
+}
+
+# For the installer, lines of "tool package": kmod, which finds a kernel's
+# modules, and xz and zstd, which unpack them where they are compressed,
+# where a kernel is used.
+kernel_tools() {
+  [ -z "$(kernels_used)" ] || printf '%s\n' "/usr/sbin/depmod kmod" "xz xz-utils" "zstd zstd"
 }
 
 # The processors of the static release programs.
@@ -92,12 +101,11 @@ debian_architecture() {
 
 # For the installer, lines of "tool package": the cross compilers (Debian's
 # g++-TRIPLET, with its underscores as hyphens) of the processors whose
-# stages run here, qemu-user, the qemu-system of a processor's kernel
-# (scripts/kernels.sh) with kmod, which finds the kernel's modules, and xz
-# and zstd, which unpack them where they are compressed, and the
-# sources of GoogleTest, which their suites build.
+# stages run here, qemu-user, the qemu-system of each kernel used that is
+# unpacked (scripts/kernels.sh: fetched before), and the sources of
+# GoogleTest, which their suites build.
 cross_packages() {
-  local processor triplet qemu kernel kernels configure
+  local processor triplet qemu kernel configure
   configure=$(presets configure)
   for processor in $(cross_processors); do
     qemu=$(toolchain_setting "$processor" QUABEL_QEMU_NAME)
@@ -111,11 +119,9 @@ cross_packages() {
     echo "$triplet-g++ g++-${triplet//_/-}"
     [ -z "$qemu" ] || echo "$qemu qemu-user"
   done
-  kernels=$(kernels_used)
-  for kernel in $kernels; do
-    echo "$(kernel_field "$kernel" 3) $(kernel_field "$kernel" 4)"
+  for kernel in $(kernels_used); do
+    [ ! -d "$(kernels_folder)/$kernel" ] || echo "$(kernel_field "$kernel" 3) $(kernel_field "$kernel" 4)"
   done
-  [ -z "$kernels" ] || printf '%s\n' "/usr/sbin/depmod kmod" "xz xz-utils" "zstd zstd"
   echo "/usr/src/googletest/CMakeLists.txt googletest"
 }
 

@@ -48,13 +48,16 @@ install_lines "the static programs' compilers" <<< "$lines"
 install_group "the release checks' tools"
 install_group "Debian's QA tools"
 install_group "MinGW-w64 and Wine"
-lines=$(cross_packages)
-install_lines "the cross compilers and qemu-user" <<< "$lines"
-# Debian's kernels that run the suites of the processors whose toolchain
-# files name one, unpacked from the archive (scripts/kernels.sh).
+# Debian's kernels that run the programs of the processors whose toolchain
+# files name one, unpacked from the archive (scripts/kernels.sh), before
+# the qemu-system of each is installed: not where the archive has none.
+lines=$(kernel_tools)
+install_lines "the kernels' tools" <<< "$lines"
 for kernel in $(kernels_used); do
   kernel_fetch "$kernel"
 done
+lines=$(cross_packages)
+install_lines "the cross compilers, qemu-user and qemu-system" <<< "$lines"
 
 # Everything installed, nothing built: a root made for a later run is ready.
 if [ "${1:-}" = --install-only ]; then

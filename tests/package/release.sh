@@ -8,7 +8,9 @@
 # checksums, the Debian package's program run from the extracted package,
 # its dependencies resolved by apt, each processor's
 # static executable run with an empty environment and without a loader
-# (under qemu-user where it is not this machine's), on a full device and
+# (where it is not this machine's, as its processor's tests run: under
+# Debian's kernel for it, booted by its cross build's guest, else under
+# qemu-user), on a full device and
 # with its output cut by a file-size limit, the x86-64 one's instructions
 # counted and more cuts made, the Windows
 # executable from the zip run under Wine. Debian's own tools check the
@@ -22,6 +24,7 @@ unset LANGUAGE
 source "$(dirname "$0")/../../scripts/packages.sh"
 source "$(dirname "$0")/../../scripts/processors.sh"
 source "$(dirname "$0")/../support/report_form.sh"
+source=$(realpath "$(dirname "$0")/../..")
 dist=$(realpath "$1")
 expected=$(realpath "$2")
 work=$3
@@ -38,8 +41,16 @@ dpkg-deb --extract "$deb" "$work/deb"
 cmp "$work/deb.out" "$expected" || { echo "release: the packaged program does not write the expected bytes"; exit 1; }
 apt-get install --simulate --quiet=2 "$deb" >/dev/null
 echo "release: the packaged program writes the expected bytes; apt resolves its dependencies"
+# What the check leaves on its way out, whether it passes or fails: the
+# package it installed, a guest it booted.
+installed=false guest=""
+leave() {
+  [ -z "$guest" ] || bash "$source/tests/drivers/guest.sh" stop "$guest" >/dev/null 2>&1 || true
+  ! $installed || DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq quabel >/dev/null 2>&1 || true
+}
+trap leave EXIT
 if [ "${CI:-}" = true ] && [ "$(id -u)" -eq 0 ] && ! dpkg -s quabel >/dev/null 2>&1; then
-  trap 'DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq quabel >/dev/null 2>&1 || true' EXIT
+  installed=true
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null 2>&1
   /usr/bin/quabel >"$work/installed.out"
   cmp "$work/installed.out" "$expected" ||
@@ -47,20 +58,79 @@ if [ "${CI:-}" = true ] && [ "$(id -u)" -eq 0 ] && ! dpkg -s quabel >/dev/null 2
   echo "release: installed with apt-get in CI, /usr/bin/quabel ran as expected"
 fi
 
+# The static program being checked ($static), run with an empty
+# environment: by this machine, by the emulator in $emulator, or, where
+# $guest names a guest's spool, in that guest; with a file-size limit where
+# the first arguments are --file-size-limit BYTES.
+run_static() {
+  local limit=()
+  [ "${1:-}" != --file-size-limit ] || limit=("$1" "$2")
+  if [ -n "$guest" ]; then
+    env -i bash "$source/tests/drivers/guest.sh" run "$guest" "${limit[@]}" "$static"
+  elif [ ${#limit[@]} -gt 0 ]; then
+    prlimit --fsize="${limit[1]}" env -i "${emulator[@]}" "$static"
+  else
+    env -i "${emulator[@]}" "$static"
+  fi
+}
+
 # Cut by a file-size limit: exactly the bytes allowed, then the report. A
 # cut at a line's end leaves nothing unfinished: the refused write is
 # reported. A cut inside a line leaves it unfinished, and the shut-down
 # cannot end it: the line-end check reports.
 check_cut() {
   local n=$1 name=PROGRAM_ERROR status
-  shift
   [ -n "$(head -c "$n" "$expected" | tail -c 1 | tr -d '\n')" ] || name=QUABEL.TEXT_FILES.DEVICE_ERROR
   # Standard error goes through a pipe, to which no file-size limit applies.
-  prlimit --fsize="$n" env -i "$@" 2>&1 >"$work/cut.out" | cat > "$work/cut.err" && status=0 ||
+  run_static --file-size-limit "$n" 2>&1 >"$work/cut.out" | cat > "$work/cut.err" && status=0 ||
     status=${PIPESTATUS[0]}
-  head -c "$n" "$expected" | cmp -s - "$work/cut.out" || { echo "$*: a cut at $n: not the first $n bytes"; exit 1; }
+  head -c "$n" "$expected" | cmp -s - "$work/cut.out" ||
+    { echo "$processor: a cut at $n: not the first $n bytes"; exit 1; }
   [ "$status" -eq 1 ] && report_location "$name" "$work/cut.err" >/dev/null ||
-    { echo "$*: a cut at $n: status $status, report [$(cat "$work/cut.err")]"; exit 1; }
+    { echo "$processor: a cut at $n: status $status, report [$(cat "$work/cut.err")]"; exit 1; }
+}
+
+# Chooses who runs another processor's static program as its tests are
+# run: the configure of its cross build chooses (cmake/runner.cmake), and
+# where it chose Debian's kernel for the processor, that kernel's guest runs
+# it: the one booted for the processor before, which had the same kernel
+# (aarch64's for armhf), else the build's own, booted as its tests boot it.
+# Else its qemu-user. Sets $guest (and $guest_kernel) or $emulator, and
+# $runner, which says which.
+emulator=() runner="" guest_kernel=""
+choose_runner() {
+  local build=$work/runner-$processor kernel
+  emulator=()
+  runner="this machine"
+  if [ "$processor" = "$(uname -m)" ]; then
+    stop_guest
+    return
+  fi
+  (cd "$source" && cmake --preset "$processor" -B "$build") >"$build.log" 2>&1 ||
+    { cat "$build.log"; echo "$processor: its cross build cannot be configured"; exit 1; }
+  if ! ctest --test-dir "$build" -N -R '^guest_start$' | grep -qx 'Total Tests: 1'; then
+    stop_guest
+    emulator=("$(toolchain_setting "$processor" QUABEL_QEMU_NAME)")
+    runner=${emulator[0]}
+    return
+  fi
+  kernel=$(processor_kernel "$processor")
+  runner="Debian's $kernel kernel"
+  [ "$kernel" != "$guest_kernel" ] || return 0
+  stop_guest
+  cmake --build "$build" --target guest_init >>"$build.log" 2>&1 ||
+    { cat "$build.log"; echo "$processor: its guest's first process cannot be built"; exit 1; }
+  guest=$build/guest
+  guest_kernel=$kernel
+  ctest --test-dir "$build" -R '^guest_start$' --output-on-failure >>"$build.log" 2>&1 ||
+    { cat "$build.log"; echo "$processor: its guest does not come up"; exit 1; }
+}
+# Powers the guest off, if one runs; a guest that died fails the check.
+stop_guest() {
+  [ -n "$guest" ] || return 0
+  local spool=$guest
+  guest="" guest_kernel=""
+  bash "$source/tests/drivers/guest.sh" stop "$spool" || { echo "$processor: its guest died"; exit 1; }
 }
 # Places in the output, from the six lines: the end of line k, and halfway
 # through it.
@@ -112,33 +182,31 @@ for archive in "$dist"/quabel-*-linux-*.tar.gz; do
   if grep -E 'INTERP|NEEDED' <<< "$headers"; then
     echo "the static executable for $processor needs a loader or a library"; exit 1
   fi
-  # Another processor's, under qemu-user, as its toolchain file names it.
-  run=("$static")
-  if [ "$processor" != "$(uname -m)" ]; then
-    run=("$(toolchain_setting "$processor" QUABEL_QEMU_NAME)" "$static")
-  fi
-  env -i "${run[@]}" >"$work/static.out" || { echo "$processor: a normal run ended with status $?"; exit 1; }
+  choose_runner
+  run_static >"$work/static.out" || { echo "$processor: a normal run ended with status $?"; exit 1; }
   cmp "$work/static.out" "$expected" || { echo "$processor: a normal run does not write the expected bytes"; exit 1; }
   status=0
-  env -i "${run[@]}" >/dev/full 2>"$work/full.err" || status=$?
+  run_static >/dev/full 2>"$work/full.err" || status=$?
   [ "$status" -eq 1 ] && report_location QUABEL.TEXT_FILES.DEVICE_ERROR "$work/full.err" >/dev/null ||
     { echo "$processor: on a full device, status $status, report [$(cat "$work/full.err")]"; exit 1; }
-  check_cut "$inside_second" "${run[@]}"
-  processors+=("$processor")
+  check_cut "$inside_second"
+  processors+=("$processor ($runner)")
 done
-echo "release: the static executables (${processors[*]}) need no loader, run with an empty environment," \
-  "and report a full device and a cut at $inside_second bytes, inside the second line"
+stop_guest
+echo "release: the static executables need no loader, run with an empty environment, and report a full" \
+  "device and a cut at $inside_second bytes, inside the second line: $(printf '%s, ' "${processors[@]}" | sed 's/, $//')"
 
 # The x86-64 one's C library is musl, whose start-up is short: a whole run in
 # at most 8,000 instructions.
 static=$(ls "$work"/quabel-*-linux-x86_64/quabel)
+processor=x86_64 emulator=()
 counted=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null "$static" 2>&1 >/dev/null) ||
   { echo "callgrind failed on the x86-64 static executable:"; echo "$counted"; exit 1; }
 instructions=$(sed -n 's/.*Collected : \([0-9]*\).*/\1/p' <<< "$counted")
 [ -n "$instructions" ] || { echo "callgrind counted no instructions:"; echo "$counted"; exit 1; }
 [ "$instructions" -le 8000 ] || { echo "the static executable takes $instructions instructions"; exit 1; }
-check_cut "$(end_of_line 3)" "$static"
-check_cut "$(halfway_through_line 4)" "$static"
+check_cut "$(end_of_line 3)"
+check_cut "$(halfway_through_line 4)"
 echo "release: the x86-64 static executable runs in $instructions instructions, and gives the right report under" \
   "file-size limits at the end of the third line ($(end_of_line 3) bytes) and inside the fourth" \
   "($(halfway_through_line 4)) too"
