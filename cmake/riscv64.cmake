@@ -6,4 +6,5 @@
 set(CMAKE_SYSTEM_PROCESSOR riscv64)
 set(QUABEL_TRIPLET riscv64-linux-gnu)
 set(QUABEL_QEMU_NAME qemu-riscv64)
+set(QUABEL_KERNEL riscv64)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)
