@@ -321,7 +321,8 @@ int open_output(const char* folder, const char* name) {
             break;
         if (ended < 0 && errno != EINTR)
             die("cannot wait for", folder);
-        if (sigtimedwait(&child_ended, nullptr, &look_again) < 0 && errno == EAGAIN && exists(folder, "cancel"))
+        if (sigtimedwait(&child_ended, nullptr, &look_again) < 0 && errno == EAGAIN &&
+            exists(folder, "cancel"))
             kill(-child, SIGKILL);
     }
     char end[64];
