@@ -49,7 +49,8 @@ kernels=$(for processor in $(cross_processors); do processor_kernel "$processor"
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 for kernel in $kernels; do
-  kernel_field "$kernel" 2 > /dev/null || faults+=("a toolchain file names the kernel $kernel, which cmake/kernels.txt has not")
+  kernel_field "$kernel" 2 > /dev/null ||
+    faults+=("a toolchain file names the kernel $kernel, which cmake/kernels.txt has not")
   mkdir "$unpacked/$kernel"
 done
 said=$(QUABEL_KERNELS=$unpacked timeout 60 bash scripts/kernels.sh $(cross_processors) 2>&1) &&

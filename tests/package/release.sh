@@ -193,8 +193,9 @@ for archive in "$dist"/quabel-*-linux-*.tar.gz; do
   processors+=("$processor ($runner)")
 done
 stop_guest
+runners=$(printf '%s, ' "${processors[@]}")
 echo "release: the static executables need no loader, run with an empty environment, and report a full" \
-  "device and a cut at $inside_second bytes, inside the second line: $(printf '%s, ' "${processors[@]}" | sed 's/, $//')"
+  "device and a cut at $inside_second bytes, inside the second line: ${runners%, }"
 
 # The x86-64 one's C library is musl, whose start-up is short: a whole run in
 # at most 8,000 instructions.
