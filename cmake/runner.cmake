@@ -85,6 +85,13 @@ if(NOT runs_here AND QUABEL_KERNEL)
         "${qemu_system}, which this machine does not have")
     endif()
     set(QUABEL_GUEST ON)
+    # The folder of the processor's libraries on a system of its own
+    # (/lib/s390x-linux-gnu), which its loader searches first.
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-multiarch OUTPUT_VARIABLE QUABEL_GUEST_MULTIARCH
+      OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    if(QUABEL_GUEST_MULTIARCH STREQUAL "")
+      set(QUABEL_GUEST_MULTIARCH -)
+    endif()
   endif()
 endif()
 if(runs_here)

@@ -8,12 +8,14 @@
 # runs the build's programs. The guest sees the host's folders by their own
 # names, and the two talk through a spool folder in the build.
 #
-#   guest.sh start SPOOL KERNEL INIT LIBRARY_ROOT BUS DEVICE OPTIONS -- QEMU ARGUMENTS...
+#   guest.sh start SPOOL KERNEL INIT LIBRARY_ROOT MULTIARCH BUS DEVICE OPTIONS -- QEMU ARGUMENTS...
 #     boots the kernel of the unpacked kernel package KERNEL with an
 #     initramfs of INIT, of the shared objects of the C library of
-#     LIBRARY_ROOT (/usr/TRIPLET) and of the modules (9p's, its virtio
-#     transport's and the bus's, BUS, "-" where the kernel has it built in,
-#     with those they need, as modprobe finds them) that
+#     LIBRARY_ROOT (/usr/TRIPLET), found in /lib/MULTIARCH too (the folder
+#     of the processor's libraries, s390x-linux-gnu; "-" where it has none),
+#     and of the modules (9p's, its virtio transport's and the bus's, BUS,
+#     "-" where the kernel has it built in, with those they need, as
+#     modprobe finds them) that
 #     reach the host's folders through the 9p device DEVICE,
 #     OPTIONS on its command line (its console), and waits until the guest
 #     serves; fails, showing the console, where the guest does not come up.
@@ -57,11 +59,11 @@ show_console() {
   tail -n 25 "$console" | sed 's/^/  /' >&2
 }
 
-# A newc archive (the kernel's initramfs) of the files of a folder, written
-# on standard output: a header of hexadecimal fields, the name and the data,
-# each padded to four bytes.
+# A newc archive (the kernel's initramfs) of the files, folders and links
+# of a folder, written on standard output: a header of hexadecimal fields,
+# the name and the data (a link's: its target), each padded to four bytes.
 write_archive() {
-  local folder=$1 path size mode inode=1 name
+  local folder=$1 path size mode inode=1 name target
   pad() { head -c $(( (4 - $1 % 4) % 4 )) /dev/zero; }
   entry() {
     printf '070701%08X%08X%08X%08X%08X%08X%08X%08X%08X%08X%08X%08X%08X%s\0' \
@@ -71,7 +73,12 @@ write_archive() {
   }
   while IFS= read -r path; do
     name=${path#"$folder"/}
-    if [ -d "$path" ]; then
+    if [ -L "$path" ]; then
+      target=$(readlink "$path")
+      entry "$name" $((0120777)) ${#target}
+      printf '%s' "$target"
+      pad ${#target}
+    elif [ -d "$path" ]; then
       entry "$name" $((0040755)) 0
     else
       mode=0100644
@@ -86,11 +93,13 @@ write_archive() {
 }
 
 start() {
-  local kernel=$1 init=$2 library_root=$3 bus=$4 device=$5 options=$6
+  local kernel=$1 init=$2 library_root=$3 multiarch=$4 bus=$5 device=$6 options=$7
   local version image root module modules folder index=0 waited=0
-  [ "$7" = "--" ] ||
-    { echo "guest: usage: guest.sh start SPOOL KERNEL INIT LIBRARY_ROOT BUS DEVICE OPTIONS -- QEMU ..." >&2; exit 2; }
-  shift 7
+  [ "$8" = "--" ] || {
+    echo "guest: usage: guest.sh start SPOOL KERNEL INIT LIBRARY_ROOT MULTIARCH BUS DEVICE OPTIONS -- QEMU ..." >&2
+    exit 2
+  }
+  shift 8
   version=$(basename "$(find "$kernel/lib/modules" -mindepth 1 -maxdepth 1 -type d)")
   image=$(find "$kernel/boot" -name "vmlinu*-$version")
   [ -f "$image" ] || { echo "guest: no kernel image of $version in $kernel/boot" >&2; exit 1; }
@@ -107,6 +116,13 @@ start() {
     mkdir "$root/$(basename "$folder")"
     find -L "$folder" -maxdepth 1 -name '*.so*' -type f -exec cp -L -t "$root/$(basename "$folder")" {} +
   done
+  # The loader looks in /lib/MULTIARCH first, then in /usr/lib/MULTIARCH,
+  # which is the host's, through 9p; in each, before the folder itself, in
+  # one for each combination of the processor's features (Debian 12's
+  # s390x: 257 under /usr alone, a 9p question or two each, a third of a
+  # second for every program started). The link ends the search in the
+  # first folder.
+  [ "$multiarch" = - ] || ln -s . "$root/lib/$multiarch"
   # The modules in the order that loads each after those it needs.
   modules=(9p 9pnet_virtio)
   [ "$bus" = - ] || modules+=("$bus")
