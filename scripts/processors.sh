@@ -57,22 +57,22 @@ presets() {
 }
 
 # Whether a processor has a musl preset, musl-PROCESSOR, among the
-# configure presets given second: its suite runs on the processor's
-# toolchain file whatever QUABEL_PROCESSORS says.
+# configure presets given second: its suite runs with the processor's
+# stages, where QUABEL_PROCESSORS names it (the machine's own processor's
+# wherever the test command runs).
 processor_has_musl_preset() {
   grep -qxF "musl-$1" <<< "$2"
 }
 
 # The kernels (scripts/kernels.sh) that the suites and the release check
-# run here boot, each once: those of the processors whose stages run here,
-# of the musl presets' processors, and of the static programs' processors.
+# run here boot, each once: those of the processors whose stages (their
+# musl presets' among them) run here, and of the static programs'
+# processors.
 kernels_used() {
-  local processor configure statics
-  configure=$(presets configure)
+  local processor statics
   statics=$(static_processors)
   for processor in $(cross_processors); do
-    processor_selected "$processor" || processor_has_musl_preset "$processor" "$configure" ||
-      grep -qxF "$processor" <<< "$statics" || continue
+    processor_selected "$processor" || grep -qxF "$processor" <<< "$statics" || continue
     toolchain_setting "$processor" QUABEL_KERNEL
   done | sort -u
 }
@@ -105,16 +105,10 @@ debian_architecture() {
 # unpacked (scripts/kernels.sh: fetched before), and the sources of
 # GoogleTest, which their suites build.
 cross_packages() {
-  local processor triplet qemu kernel configure
-  configure=$(presets configure)
+  local processor triplet qemu kernel
   for processor in $(cross_processors); do
+    processor_selected "$processor" || continue
     qemu=$(toolchain_setting "$processor" QUABEL_QEMU_NAME)
-    # A musl preset's suite needs qemu-user where the archive has no
-    # kernel for its processor; its compiler comes with the static programs'.
-    if ! processor_selected "$processor"; then
-      ! processor_has_musl_preset "$processor" "$configure" || [ -z "$qemu" ] || echo "$qemu qemu-user"
-      continue
-    fi
     triplet=$(toolchain_setting "$processor" QUABEL_TRIPLET)
     echo "$triplet-g++ g++-${triplet//_/-}"
     [ -z "$qemu" ] || echo "$qemu qemu-user"

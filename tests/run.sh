@@ -323,9 +323,15 @@ run_preset clang
 run_preset asan
 # The programs built on musl, tested as the release's static executables
 # are built: each musl toolchain file that has a preset musl-PROCESSOR (on
-# x86-64, a big-endian processor and a 32-bit one).
+# x86-64, a big-endian processor and a 32-bit one), with its processor's
+# stages.
 for processor in $(static_processors); do
-  ! processor_has_musl_preset "$processor" "$(presets configure)" || run_preset "musl-$processor"
+  processor_has_musl_preset "$processor" "$(presets configure)" || continue
+  if grep -qxF "$processor" <<< "$(cross_processors)" && ! processor_selected "$processor"; then
+    skip "== musl-$processor" "left to another run, as QUABEL_PROCESSORS says"
+  else
+    run_preset "musl-$processor"
+  fi
 done
 run_preset mingw
 # Every processor of a toolchain file that includes linux-cross.cmake, under
