@@ -59,8 +59,10 @@ prepare() {
   started=$(date +%s)
   install_group "the Debian root's maker"
   echo "== $release: making a root with mmdebstrap"
+  # dpkg does not sync each file that it unpacks (force-unsafe-io): the root
+  # lives for one run, and the test command installs some 800 packages there.
   # shellcheck disable=SC2086
-  $sudo mmdebstrap --quiet --variant=minbase "$release" "$root" $mirror
+  $sudo mmdebstrap --quiet --variant=minbase --dpkgopt=force-unsafe-io "$release" "$root" $mirror
   $sudo cp /etc/resolv.conf "$root/etc/resolv.conf"
   echo "== $release: apt-get install git g++ cmake libgtest-dev"
   in_root "$root" "apt-get update -qq &&
