@@ -368,6 +368,14 @@ for processor in $(cross_processors); do
   fi
   if [ -z "$reason" ]; then
     run_preset "$processor"
+    # Under qemu-user, which is not Linux: what the kernel would have run
+    # is a skip, counted, with the reason.
+    if [ -n "$qemu" ] && [ -z "$kernel" ]; then
+      skip "$processor under Debian's kernel" "its toolchain file names none (cmake/kernels.txt); it ran under $qemu"
+    elif [ -n "$qemu" ]; then
+      skip "$processor under Debian's kernel" \
+        "$(cat "$(kernels_folder)/$kernel.none") ($kernel); it ran under $qemu"
+    fi
   elif [ -n "${QUABEL_PROCESSORS+named}" ]; then
     echo "== $processor: QUABEL_PROCESSORS names it, and it cannot be tested here: $reason"
     false
