@@ -64,8 +64,11 @@ prepare() {
   # shellcheck disable=SC2086
   $sudo mmdebstrap --quiet --variant=minbase --dpkgopt=force-unsafe-io "$release" "$root" $mirror
   $sudo cp /etc/resolv.conf "$root/etc/resolv.conf"
+  # Nor does man-db index the manual pages after each install (the checks
+  # read a page by its file, with man -l).
   echo "== $release: apt-get install git g++ cmake libgtest-dev"
-  in_root "$root" "apt-get update -qq &&
+  in_root "$root" "echo 'man-db man-db/auto-update boolean false' | debconf-set-selections &&
+    apt-get update -qq &&
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq git g++ cmake libgtest-dev >/dev/null"
   $sudo git clone --quiet "$top" "$root/root/quabel"
   echo "== $release: what the test command needs"
