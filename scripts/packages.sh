@@ -17,8 +17,8 @@
 # architecture added to dpkg's first, where the archive has the
 # architecture, and taken off again where nothing of it is installed after
 # all: the machine keeps no architecture for a package it cannot have.
-# apt's lists are fetched once per run, and again only after an
-# architecture is added, whose lists are new.
+# apt's lists are fetched once per run, and again only after a group's
+# architectures are added (all at once), whose lists are new.
 
 packages_groups=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/package_groups.txt
 
@@ -30,9 +30,21 @@ install_group() {
 }
 
 install_lines() {
-  local group=$1 missing=() absent=() tool package status
+  local group=$1 missing=() absent=() entries=() entry tool package status
   packages_added=()
-  while read -r tool package; do
+  mapfile -t entries
+  # The architectures of the group's packages are added first, all of them,
+  # so that apt fetches its lists once for them, not once for each.
+  for entry in "${entries[@]}"; do
+    read -r tool package <<< "$entry"
+    [[ -n "$tool" && "$package" == *:* ]] || continue
+    ! packages_tool_present "$tool" || continue
+    status=0
+    packages_add_architecture_of "$package" || status=$?
+    [ "$status" -lt 2 ] || { packages_take_off_added; echo "installer: $group cannot be installed" >&2; return 1; }
+  done
+  for entry in "${entries[@]}"; do
+    read -r tool package <<< "$entry"
     [ -n "$tool" ] || continue
     packages_tool_present "$tool" && continue
     [[ " ${missing[*]} ${absent[*]} " == *" $package "* ]] && continue
@@ -80,30 +92,37 @@ packages_tool_present() {
 # it installs nothing of it), and taken off again where the package is not
 # there.
 packages_look_up() {
-  local package=$1 architecture architectures status
-  if [[ "$package" == *:* ]]; then
-    architecture=${package#*:}
-    architectures=$(packages_archive_architectures) || return 2
-    grep -qxF -- "$architecture" <<< "$architectures" || return 1
-    status=0
-    packages_architecture_foreign_and_missing "$architecture" || status=$?
-    [ "$status" -lt 2 ] || return 2
-    if [ "$status" -eq 0 ]; then
-      $(packages_sudo) dpkg --add-architecture "$architecture" ||
-        { echo "installer: dpkg --add-architecture $architecture failed" >&2; return 2; }
-      packages_added+=("$architecture")
-      packages_refreshed=""
-    fi
-  fi
-  status=0
+  local package=$1 architecture="" status=0
+  [[ "$package" != *:* ]] || architecture=${package#*:}
+  packages_add_architecture_of "$package" || return
   packages_known "$package" || status=$?
   if [ "$status" -eq 1 ]; then
     packages_refresh || return 2
     status=0
     packages_known "$package" || status=$?
   fi
-  [ "$status" -ne 1 ] || [ -z "${architecture:-}" ] || packages_take_off "$architecture" || return 2
+  [ "$status" -ne 1 ] || [ -z "$architecture" ] || packages_take_off "$architecture" || return 2
   return "$status"
+}
+
+# Adds the architecture of a package of another architecture (name:arch) to
+# dpkg's, where the archive has it and dpkg has it not yet, to
+# packages_added; apt's lists are fetched again before they are read. 0
+# where dpkg has the architecture now (or the package is of its own), 1
+# where the archive has not the architecture, 2 where apt or dpkg failed
+# (named).
+packages_add_architecture_of() {
+  [[ "$1" == *:* ]] || return 0
+  local architecture=${1#*:} architectures status=0
+  architectures=$(packages_archive_architectures) || return 2
+  grep -qxF -- "$architecture" <<< "$architectures" || return 1
+  packages_architecture_foreign_and_missing "$architecture" || status=$?
+  [ "$status" -ne 1 ] || return 0
+  [ "$status" -eq 0 ] || return 2
+  $(packages_sudo) dpkg --add-architecture "$architecture" ||
+    { echo "installer: dpkg --add-architecture $architecture failed" >&2; return 2; }
+  packages_added+=("$architecture")
+  packages_refreshed=""
 }
 
 # Takes an architecture that this run added off dpkg's again.
@@ -130,10 +149,15 @@ packages_take_off_added() {
 # not, 2 apt-cache failed (named). apt takes a name with "+" in it for a
 # pattern where no package has it (g++-11 on Debian 13); apt-cache show
 # fails both where a package of another architecture is not there and where
-# it cannot read its lists, and says which, in English.
+# it cannot read its lists, and says which, in English. A package of an
+# architecture that the archive's Release does not list is not asked for:
+# where apt keeps no cache of its lists, each question reads them all anew
+# (seven seconds here).
 packages_known() {
-  local output
+  local output architectures
   if [[ "$1" == *:* ]]; then
+    architectures=$(packages_archive_architectures) || return 2
+    grep -qxF -- "${1#*:}" <<< "$architectures" || return 1
     if output=$(LC_ALL=C.UTF-8 LANGUAGE='' apt-cache show "$1" 2>&1 >/dev/null); then
       return 0
     elif [ "$output" = "E: No packages found" ]; then

@@ -10,10 +10,12 @@
 # that the archive's Release does not list is left out with dpkg untouched;
 # one of an architecture that it lists, but not there, has the architecture
 # added and taken off again; one that is there has it added, the lists
-# fetched again for it, and is installed; each failure of apt, apt-cache
+# fetched again for it, and is installed; a group's architectures are
+# added together, and the lists fetched once for them; each failure of apt, apt-cache
 # or dpkg fails the group, named, is never taken for a package that the
-# archive does not have, and leaves no architecture added; the archive's
-# mirror is read from a long list whole.
+# archive does not have, and leaves no architecture added; a package of an
+# architecture that the archive lacks is known absent without apt; the
+# archive's mirror is read from a long list whole.
 # Usage: bash tests/package/installer.sh
 set -euo pipefail
 installer=$(realpath "$(dirname "$0")/../../scripts/packages.sh")
@@ -100,6 +102,15 @@ dpkg --add-architecture s390x
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends musl-dev:s390x"
 
+: >"$work/foreign"
+run 'install_lines musl <<< "/absent/libc.a musl-dev:arm64
+/absent/libc.a musl-dev:s390x"'
+expect "a group of two architectures, one without the package" "dpkg --add-architecture arm64
+dpkg --add-architecture s390x
+apt-get update -qq
+dpkg --remove-architecture arm64
+apt-get install -y -qq --no-install-recommends musl-dev:s390x"
+
 # Each failure, and the line that names it; the group is a package of
 # another architecture, or tool-e.
 while IFS='|' read -r failing package named; do
@@ -123,6 +134,17 @@ apt-get install|tool-a|installer: apt-get install failed for failing: tool-a
 FAILURES
 : >"$work/failing"
 : >"$log"
+
+# A package of an architecture that the Release does not list is not in
+# the archive, known without asking apt-cache (failing here).
+echo "apt-cache show" >"$work/failing"
+status=0
+run "packages_known musl-dev:loong64" || status=$?
+[ "$status" -eq 1 ] || {
+  echo "installer: musl-dev:loong64, of an architecture the archive lacks: status $status, not 1"
+  faults=$((faults + 1))
+}
+: >"$work/failing"
 
 # The mirror that this system's apt uses, read from its list, and again
 # from the same list repeated until it is longer than a pipe holds (64 KiB):
@@ -151,5 +173,5 @@ echo "apt-get indextargets" >"$work/failing"
 
 [ "$faults" -eq 0 ] || exit 1
 echo "installer: three groups fetch the lists once; an absent architecture is left alone, one without the" \
-  "package taken off again, one with it added and fetched; each failure of apt and dpkg fails, named, with" \
-  "no architecture left added; the mirror read from a long list"
+  "package taken off again, one with it added and fetched, a group's architectures fetched at once; each" \
+  "failure of apt and dpkg fails, named, with no architecture left added; the mirror read from a long list"
