@@ -24,6 +24,8 @@ top=$PWD
 umask 022
 export LC_ALL=C.UTF-8 TZ=UTC
 unset LANGUAGE
+# Built by make, whatever generator the caller's builds use.
+unset CMAKE_GENERATOR
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
 version=$(sed -n 's/^project(quabel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 name=quabel-$version

@@ -64,6 +64,16 @@ if [ "${1:-}" = --install-only ]; then
   exit 0
 fi
 
+# The builds that this run configures are ninja's, where the caller chose
+# no other generator and ninja is here: it starts fewer processes than make
+# and keeps both processors busy to a build's end (a processor's build took
+# 4 seconds of processor time less, of 31). A folder configured before
+# keeps its own; Debian's package is built with make, and so is the
+# release.
+if [ -z "${CMAKE_GENERATOR:-}" ] && command -v ninja >/dev/null 2>&1; then
+  export CMAKE_GENERATOR=Ninja
+fi
+
 # The presets' check above.
 passed=1 failed=0 skipped=0
 # The closing line counts every test of every preset and every check.
