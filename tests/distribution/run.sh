@@ -66,12 +66,12 @@ prepare() {
   $sudo cp /etc/resolv.conf "$root/etc/resolv.conf"
   # Nor does man-db index the manual pages after each install (the checks
   # read a page by its file, with man -l).
-  echo "== $release: apt-get install git g++ cmake libgtest-dev"
+  echo "== $release: apt-get install git g++ cmake libgtest-dev (root made in $(( $(date +%s) - started )) s)"
   in_root "$root" "echo 'man-db man-db/auto-update boolean false' | debconf-set-selections &&
     apt-get update -qq &&
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq git g++ cmake libgtest-dev >/dev/null"
   $sudo git clone --quiet "$top" "$root/root/quabel"
-  echo "== $release: what the test command needs"
+  echo "== $release: what the test command needs (the README's packages in by $(( $(date +%s) - started )) s)"
   in_root "$root" "cd /root/quabel && before=\$(dpkg-query -W -f '.\n' | wc -l) && $test_command --install-only &&
     echo \"== $release: the test command installed \$(( \$(dpkg-query -W -f '.\n' | wc -l) - before )) packages\""
   echo "== $release: root prepared in $(( $(date +%s) - started )) s"
