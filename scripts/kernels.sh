@@ -61,12 +61,14 @@ kernel_fetch() {
   rm -f "$folder/$name.none"
   work=$(mktemp -d "$folder/$name.XXXXXX")
   # Lists older than the archive name a kernel that it no longer has: read
-  # anew, once.
+  # anew, once in a run (a second kernel that fails is tried again on the
+  # lists read for the first).
   # A file that the archive lists and does not serve (404, read in English)
   # is a kernel that it has not: seen for Debian 13's s390x kernel on this
   # project's archive. Any other failure fails.
   if ! image=$(kernel_download "$package" "$work"); then
-    packages_refreshed=""
+    [ -n "${kernels_lists_read_anew:-}" ] || packages_refreshed=""
+    kernels_lists_read_anew=1
     if ! packages_refresh || ! image=$(kernel_download "$package" "$work"); then
       if grep -q ' 404 \+Not Found' "$work/download.log"; then
         echo "this system's archive lists the kernel of $package and serves no file for it" > "$folder/$name.none"
