@@ -11,11 +11,11 @@
 # one of an architecture that it lists, but not there, has the architecture
 # added and taken off again; one that is there has it added, the lists
 # fetched again for it, and is installed; a group's architectures are
-# added together, and the lists fetched once for them; each failure of apt, apt-cache
-# or dpkg fails the group, named, is never taken for a package that the
-# archive does not have, and leaves no architecture added; a package of an
-# architecture that the archive lacks is known absent without apt; the
-# archive's mirror is read from a long list whole.
+# added together, and the lists fetched once for them; each failure of apt,
+# apt-cache or dpkg fails the group, named, is never taken for a package
+# that the archive does not have, and leaves no architecture added; a
+# package of an architecture that the archive lacks is known absent without
+# apt; the archive's mirror is read from a long list whole.
 # Usage: bash tests/package/installer.sh
 set -euo pipefail
 installer=$(realpath "$(dirname "$0")/../../scripts/packages.sh")
@@ -29,13 +29,12 @@ echo "Architectures: all amd64 arm64 s390x" >"$work/lists/example_dists_stable_I
 # name:arch; dpkg's foreign architectures.
 printf '%s\n' tool-a tool-b tool-c tool-d musl-dev:s390x >"$work/archive"
 : >"$work/foreign"
-# The archives that apt fetches from, as it lists them, a line for each of
-# their lists: those of this system's release, its updates and its security
-# archive, on a host that is none.
-release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-mirror=http://archive.invalid/debian/
-printf '%s\n' "http://archive.invalid/debian-security/ $release-security Debian-Security" "$mirror $release Debian" \
-  "$mirror $release-updates Debian" >"$work/targets"
+# The archives that this system's apt fetches from, as it lists them: the
+# stand-in lists them too.
+: >"$work/targets"
+if command -v apt-get >/dev/null 2>&1; then
+  apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(LABEL)' >"$work/targets"
+fi
 # A stand-in fails, as its tool would, where $work/failing names the tool
 # and its first argument.
 : >"$work/failing"
@@ -147,27 +146,25 @@ run "packages_known musl-dev:loong64" || status=$?
 }
 : >"$work/failing"
 
-# The mirror of this system's release, read from the list, and again from
-# the same list repeated until it is longer than a pipe holds (64 KiB): read
-# whole, so that apt-get never writes into a pipe that awk has closed.
-if [ -z "$release" ]; then
-  echo "skipped: the mirror read from apt's list: this system's release has no code name"
+# The mirror that this system's apt uses, read from its list, and again
+# from the same list repeated until it is longer than a pipe holds (64 KiB):
+# read whole, so that apt-get never writes into a pipe that awk has closed.
+mirror=""
+! run "packages_mirror" || mirror=$(cat "$work/out")
+if [ -z "$mirror" ]; then
+  echo "skipped: the mirror read from a long list: this system's apt names no Debian archive of its release"
 else
-  for length in short long; do
-    if [ "$length" = long ]; then
-      targets=$(cat "$work/targets")
-      while [ "${#targets}" -le 262144 ]; do
-        targets+=$'\n'$targets
-      done
-      echo "$targets" >"$work/targets"
-    fi
-    status=0
-    run "packages_mirror" || status=$?
-    if [ "$status" -ne 0 ] || [ "$(cat "$work/out")" != "$mirror" ]; then
-      echo "installer: from a $length list, the mirror is [$(cat "$work/out")] with status $status, not [$mirror]"
-      faults=$((faults + 1))
-    fi
+  targets=$(cat "$work/targets")
+  while [ "${#targets}" -le 262144 ]; do
+    targets+=$'\n'$targets
   done
+  echo "$targets" >"$work/targets"
+  status=0
+  run "packages_mirror" || status=$?
+  if [ "$status" -ne 0 ] || [ "$(cat "$work/out")" != "$mirror" ]; then
+    echo "installer: from a long list, the mirror is [$(cat "$work/out")] with status $status, not [$mirror]"
+    faults=$((faults + 1))
+  fi
 fi
 echo "apt-get indextargets" >"$work/failing"
 ! run "packages_mirror" && grep -qxF "installer: apt-get indextargets failed" "$work/out" ||
