@@ -113,9 +113,8 @@ packages_look_up() {
 # (named).
 packages_add_architecture_of() {
   [[ "$1" == *:* ]] || return 0
-  local architecture=${1#*:} architectures status=0
-  architectures=$(packages_archive_architectures) || return 2
-  grep -qxF -- "$architecture" <<< "$architectures" || return 1
+  local architecture=${1#*:} status=0
+  packages_archive_has_architecture "$architecture" || return
   packages_architecture_foreign_and_missing "$architecture" || status=$?
   [ "$status" -ne 1 ] || return 0
   [ "$status" -eq 0 ] || return 2
@@ -154,10 +153,9 @@ packages_take_off_added() {
 # where apt keeps no cache of its lists, each question reads them all anew
 # (seven seconds here).
 packages_known() {
-  local output architectures
+  local output
   if [[ "$1" == *:* ]]; then
-    architectures=$(packages_archive_architectures) || return 2
-    grep -qxF -- "${1#*:}" <<< "$architectures" || return 1
+    packages_archive_has_architecture "${1#*:}" || return
     if output=$(LC_ALL=C.UTF-8 LANGUAGE='' apt-cache show "$1" 2>&1 >/dev/null); then
       return 0
     elif [ "$output" = "E: No packages found" ]; then
@@ -192,6 +190,14 @@ packages_archive_architectures() {
   [ -n "$releases" ] || { echo "installer: apt fetched no Release file into $lists" >&2; return 1; }
   # shellcheck disable=SC2086
   sed -n 's/^Architectures: //p' $releases | tr ' ' '\n' | sort -u
+}
+
+# Whether the archives' Release files list an architecture: 0 they do, 1
+# they do not, 2 they cannot be read (named).
+packages_archive_has_architecture() {
+  local architectures
+  architectures=$(packages_archive_architectures) || return 2
+  grep -qxF -- "$1" <<< "$architectures"
 }
 
 # Whether an architecture is neither dpkg's own nor one it already has: 0
