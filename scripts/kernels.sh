@@ -33,47 +33,116 @@ processor_kernel() {
 }
 
 # Downloads into a folder the package of the kernel itself, on which the
-# named one depends, and names it.
+# named one depends, and names it; where that package holds no image
+# (Debian 14's), also the packages of its image and modules that it
+# depends on. apt is given kernel_apt's options.
 kernel_download() {
-  local package=$1 work=$2 image
-  image=$(apt-cache depends "$package" | awk '$1 == "Depends:" && $2 ~ /^linux-image-/ { print $2; exit }') ||
+  local package=$1 work=$2 image parts
+  image=$(apt-cache "${kernel_apt[@]}" depends "$package" |
+    awk '$1 == "Depends:" && $2 ~ /^linux-image-/ { print $2; exit }') ||
     { echo "apt-cache depends $package failed" > "$work/download.log"; return 1; }
   [ -n "$image" ] || { echo "$package depends on no linux-image package" > "$work/download.log"; return 1; }
-  (cd "$work" && LC_ALL=C apt-get download -q "$image" >/dev/null 2>download.log) || return 1
+  (cd "$work" && LC_ALL=C apt-get "${kernel_apt[@]}" download -q "$image" >/dev/null 2>download.log) || return 1
+  if ! dpkg-deb -c "$work"/*.deb | awk '/\/vmlinu[xz]/ { found = 1 } END { exit !found }'; then
+    parts=$(apt-cache "${kernel_apt[@]}" depends "$image" |
+      awk '$1 == "Depends:" && $2 ~ /^linux-(binary|modules)-/ { print $2 }') ||
+      { echo "apt-cache depends $image failed" > "$work/download.log"; return 1; }
+    [ -n "$parts" ] || { echo "$image has no image and depends on none" > "$work/download.log"; return 1; }
+    # shellcheck disable=SC2086
+    (cd "$work" && LC_ALL=C apt-get "${kernel_apt[@]}" download -q $parts >/dev/null 2>download.log) || return 1
+  fi
   echo "$image"
 }
 
-# Unpacks a kernel where it is not yet; 1 where the archive has none.
+# apt's options for the kernels of a suite of the system's archive other
+# than the system's own (kernel_apt, empty for the system's own): a source
+# list of the suite alone, for the kernel's architecture alone, read into a
+# folder of lists of its own in WORK; the system's sources and lists stay
+# as they are. Fails, saying why, where apt cannot read the suite.
+kernel_suite() {
+  local suite=$1 architecture=$2 work=$3 mirror log
+  mirror=$(packages_mirror) || return 1
+  [ -n "$mirror" ] || { echo "kernels: this system's apt names no archive of its release" >&2; return 1; }
+  mkdir -p "$work/parts" "$work/lists/partial"
+  echo "deb [arch=$architecture signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror $suite main" \
+    > "$work/sources.list"
+  kernel_apt=(-o "Dir::Etc::SourceList=$work/sources.list" -o "Dir::Etc::SourceParts=$work/parts"
+    -o "Dir::State::Lists=$work/lists" -o "Dir::Cache::pkgcache=" -o "Dir::Cache::srcpkgcache="
+    -o "APT::Architecture=$architecture" -o "APT::Architectures::=$architecture" -o "Acquire::Languages=none")
+  log=$(mktemp)
+  if ! LC_ALL=C apt-get "${kernel_apt[@]}" update -q >"$log" 2>&1; then
+    cat "$log" >&2
+    rm -f "$log"
+    echo "kernels: apt-get update failed for $mirror $suite $architecture" >&2
+    return 1
+  fi
+  rm -f "$log"
+}
+
+# 0 where apt (given kernel_apt's options) knows the package, 1 where it
+# does not, 2 where it cannot say.
+kernel_known() {
+  local output
+  output=$(LC_ALL=C.UTF-8 LANGUAGE='' apt-cache "${kernel_apt[@]}" show "$1" 2>&1 >/dev/null) && return 0
+  [ "$output" != "E: No packages found" ] || return 1
+  echo "$output" >&2
+  return 2
+}
+
+# Unpacks a kernel where it is not yet; where the archive has none, or
+# not the firmware that starts it, says so in NAME.none.
 kernel_fetch() {
-  local name=$1 package folder status work image
+  local name=$1 package suite="" firmware folder status work image deb
   folder=$(kernels_folder)
   [ ! -d "$folder/$name" ] || return 0
-  package=$(kernel_field "$name" 2):$name
+  package=$(kernel_field "$name" 2)
+  [[ "$package" != */* ]] || { suite=${package#*/}; package=${package%/*}; }
+  package=$package:$name
+  firmware=$(kernel_field "$name" 9)
+  firmware=${firmware#* }
   mkdir -p "$folder"
+  rm -f "$folder/$name.none"
+  if [ "$firmware" != - ]; then
+    status=0
+    packages_look_up "$firmware" || status=$?
+    [ "$status" -lt 2 ] || { echo "kernels: cannot look up $firmware" >&2; return 1; }
+    if [ "$status" -eq 1 ]; then
+      kernel_none "$name" "this system's archive has no $firmware, the firmware that starts the kernel"
+      return 0
+    fi
+  fi
+  work=$(mktemp -d "$folder/$name.XXXXXX")
+  kernel_apt=()
   status=0
-  packages_look_up "$package" || status=$?
+  if [ -n "$suite" ]; then
+    kernel_suite "$suite" "$name" "$work/apt" || { rm -rf "$work"; return 1; }
+    kernel_known "$package" || status=$?
+  else
+    packages_look_up "$package" || status=$?
+  fi
   if [ "$status" -eq 1 ]; then
-    echo "this system's archive has no $package" > "$folder/$name.none"
-    echo "== kernel $name: this system's archive has no $package: its processors run under qemu-user"
+    rm -rf "$work"
+    kernel_none "$name" "this system's archive has no $package${suite:+ in $suite}"
     return 0
   fi
-  [ "$status" -eq 0 ] || { echo "kernels: cannot look up $package" >&2; return 1; }
-  rm -f "$folder/$name.none"
-  work=$(mktemp -d "$folder/$name.XXXXXX")
+  [ "$status" -eq 0 ] || { echo "kernels: cannot look up $package" >&2; rm -rf "$work"; return 1; }
   # Lists older than the archive name a kernel that it no longer has: read
   # anew, once in a run (a second kernel that fails is tried again on the
-  # lists read for the first).
+  # lists read for the first); a suite's lists were read just now.
   # A file that the archive lists and does not serve (404, read in English)
   # is a kernel that it has not: seen for Debian 13's s390x kernel on this
   # project's archive. Any other failure fails.
   if ! image=$(kernel_download "$package" "$work"); then
-    [ -n "${kernels_lists_read_anew:-}" ] || packages_refreshed=""
-    kernels_lists_read_anew=1
-    if ! packages_refresh || ! image=$(kernel_download "$package" "$work"); then
+    status=1
+    if [ -z "$suite" ]; then
+      [ -n "${kernels_lists_read_anew:-}" ] || packages_refreshed=""
+      kernels_lists_read_anew=1
+      ! packages_refresh || ! image=$(kernel_download "$package" "$work") || status=0
+    fi
+    if [ "$status" -ne 0 ]; then
       if grep -q ' 404 \+Not Found' "$work/download.log"; then
-        echo "this system's archive lists the kernel of $package and serves no file for it" > "$folder/$name.none"
-        echo "== kernel $name: $(cat "$folder/$name.none") (404): its processors run under qemu-user"
         rm -rf "$work"
+        kernel_none "$name" "this system's archive lists the kernel of $package and serves no file for it" "(404)"
         return 0
       fi
       cat "$work/download.log" >&2
@@ -82,8 +151,10 @@ kernel_fetch() {
       return 1
     fi
   fi
-  dpkg-deb -x "$work"/*.deb "$work/root" && rm -f "$work"/*.deb "$work/download.log" ||
-    { echo "kernels: cannot unpack $image" >&2; rm -rf "$work"; return 1; }
+  for deb in "$work"/*.deb; do
+    dpkg-deb -x "$deb" "$work/root" || { echo "kernels: cannot unpack $deb" >&2; rm -rf "$work"; return 1; }
+  done
+  rm -rf "$work"/*.deb "$work/download.log" "$work/apt"
   # Debian 13's package has its modules in /usr/lib/modules alone; depmod
   # and modprobe, given the folder, look in lib/modules.
   [ -e "$work/root/lib" ] || ln -s usr/lib "$work/root/lib"
@@ -91,7 +162,14 @@ kernel_fetch() {
     { echo "kernels: depmod failed for $image" >&2; rm -rf "$work"; return 1; }
   mv "$work/root" "$folder/$name"
   rmdir "$work"
-  echo "== kernel $name: $image unpacked into $folder/$name"
+  echo "== kernel $name: $image${suite:+ from $suite} unpacked into $folder/$name"
+}
+
+# Says in NAME.none, and here, why a kernel's processors run under
+# qemu-user; what follows the reason is said here alone.
+kernel_none() {
+  echo "$2" > "$(kernels_folder)/$1.none"
+  echo "== kernel $1: $2${3:+ $3}: its processors run under qemu-user"
 }
 
 # Run, not sourced; and not sourced again by processors.sh, which this run

@@ -102,8 +102,8 @@ debian_architecture() {
 # For the installer, lines of "tool package": the cross compilers (Debian's
 # g++-TRIPLET, with its underscores as hyphens) of the processors whose
 # stages run here, qemu-user, the qemu-system of each kernel used that is
-# unpacked (scripts/kernels.sh: fetched before), and the sources of
-# GoogleTest, which their suites build.
+# unpacked (scripts/kernels.sh: fetched before) and the firmware that
+# starts it, and the sources of GoogleTest, which their suites build.
 cross_packages() {
   local processor triplet qemu kernel
   for processor in $(cross_processors); do
@@ -114,7 +114,9 @@ cross_packages() {
     [ -z "$qemu" ] || echo "$qemu qemu-user"
   done
   for kernel in $(kernels_used); do
-    [ ! -d "$(kernels_folder)/$kernel" ] || echo "$(kernel_field "$kernel" 3) $(kernel_field "$kernel" 4)"
+    [ -d "$(kernels_folder)/$kernel" ] || continue
+    echo "$(kernel_field "$kernel" 3) $(kernel_field "$kernel" 4)"
+    [ "$(kernel_field "$kernel" 9)" = - ] || kernel_field "$kernel" 9
   done
   echo "/usr/src/googletest/CMakeLists.txt googletest"
 }

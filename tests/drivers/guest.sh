@@ -101,8 +101,12 @@ start() {
   }
   shift 8
   version=$(basename "$(find "$kernel/lib/modules" -mindepth 1 -maxdepth 1 -type d)")
-  image=$(find "$kernel/boot" -name "vmlinu*-$version")
-  [ -f "$image" ] || { echo "guest: no kernel image of $version in $kernel/boot" >&2; exit 1; }
+  # The image is in boot/, or, from Debian 14 on, in its modules' folder.
+  for image in "$kernel/boot/"vmlinu*-"$version" "$kernel/lib/modules/$version/"vmlinu[xz] ""; do
+    [ ! -f "$image" ] || break
+  done
+  [ -n "$image" ] ||
+    { echo "guest: no kernel image of $version in $kernel/boot or $kernel/lib/modules/$version" >&2; exit 1; }
   ! qemu_running || { echo "guest: a guest of $spool runs already (process $(cat "$spool/qemu.pid"))" >&2; exit 1; }
   rm -rf "$spool"
   mkdir -p "$spool/requests"

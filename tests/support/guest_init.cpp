@@ -368,6 +368,11 @@ path_text spool_in_host;
 }  // namespace
 
 int main(int argc, char** argv) {
+    // qemu, starting a kernel that is an EFI program (loong64's) through its
+    // firmware, adds initrd=NAME to the kernel's command line, after the
+    // spool, and the kernel passes it on.
+    if (argc == 3 && std::strncmp(argv[2], "initrd=", std::strlen("initrd=")) == 0)
+        argc = 2;
     if (argc != 2) {
         (void)std::fprintf(stderr, "guest: usage: init SPOOL\n");
         return 2;
