@@ -92,9 +92,20 @@ kernel_known() {
 # Unpacks a kernel where it is not yet; where the archive has none, or
 # not the firmware that starts it, says so in NAME.none.
 kernel_fetch() {
-  local name=$1 package suite="" firmware folder status work image deb
+  local name=$1 package suite="" firmware folder status work image deb lists
   folder=$(kernels_folder)
   [ ! -d "$folder/$name" ] || return 0
+  # That the archive has none stands until apt's lists are read anew: the
+  # test command asks again neither in a run after the one that installed
+  # what it needs nor in a later one.
+  if [ -e "$folder/$name.none" ]; then
+    lists=$(packages_lists) || return 1
+    if [ -z "$(find "$lists" -maxdepth 1 -name '*Release' -newer "$folder/$name.none")" ]; then
+      echo "== kernel $name: $(cat "$folder/$name.none"), as apt's lists said before:" \
+        "its processors run under qemu-user"
+      return 0
+    fi
+  fi
   package=$(kernel_field "$name" 2)
   [[ "$package" != */* ]] || { suite=${package#*/}; package=${package%/*}; }
   package=$package:$name

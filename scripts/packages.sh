@@ -177,10 +177,8 @@ packages_known() {
 # files list them: what dpkg may be given. The lists are fetched first where
 # there are none.
 packages_archive_architectures() {
-  local lists="" releases setting
-  setting=$(apt-config shell lists Dir::State::lists/d) ||
-    { echo "installer: apt-config cannot say where apt's lists are" >&2; return 1; }
-  eval "$setting"
+  local lists releases
+  lists=$(packages_lists) || return 1
   releases=$(find "$lists" -maxdepth 1 -name '*Release' 2>/dev/null) || true
   if [ -z "$releases" ]; then
     packages_refresh || return 1
@@ -190,6 +188,15 @@ packages_archive_architectures() {
   [ -n "$releases" ] || { echo "installer: apt fetched no Release file into $lists" >&2; return 1; }
   # shellcheck disable=SC2086
   sed -n 's/^Architectures: //p' $releases | tr ' ' '\n' | sort -u
+}
+
+# The folder of apt's lists.
+packages_lists() {
+  local lists="" setting
+  setting=$(apt-config shell lists Dir::State::lists/d) ||
+    { echo "installer: apt-config cannot say where apt's lists are" >&2; return 1; }
+  eval "$setting"
+  echo "$lists"
 }
 
 # Whether the archives' Release files list an architecture: 0 they do, 1

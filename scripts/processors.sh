@@ -67,12 +67,14 @@ processor_has_musl_preset() {
 # The kernels (scripts/kernels.sh) that the suites and the release check
 # run here boot, each once: those of the processors whose stages (their
 # musl presets' among them) run here, and of the static programs'
-# processors.
+# processors whose musl is here (installed before: a static program is
+# built where it is).
 kernels_used() {
   local processor statics
   statics=$(static_processors)
   for processor in $(cross_processors); do
-    processor_selected "$processor" || grep -qxF "$processor" <<< "$statics" || continue
+    processor_selected "$processor" ||
+      { grep -qxF "$processor" <<< "$statics" && [ -e "$(musl_library "$processor")" ]; } || continue
     toolchain_setting "$processor" QUABEL_KERNEL
   done | sort -u
 }
