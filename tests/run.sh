@@ -307,6 +307,9 @@ wide_lines() {
 }
 check wide_lines
 echo "scripts: every line within 120 columns"
+# The installer, against stand-ins for apt and dpkg: once, as no build
+# changes it.
+check bash tests/package/installer.sh
 if command -v reuse >/dev/null 2>&1; then
   check reuse lint --quiet
   echo "reuse lint: every file licensed"
