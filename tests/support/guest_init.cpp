@@ -336,15 +336,46 @@ int open_output(const char* folder, const char* name) {
     _exit(0);
 }
 
-// Starts each request that is ready and not yet taken.
-void take_requests() {
+// The requests that this process has taken, by their folders' names, whose
+// folders the host has not yet removed: a look at the spool asks 9p nothing
+// more about them. Each question to 9p costs the guest's emulated
+// processor: with a look every hundredth of a second, an idle x86-64 guest
+// took 60 % of one of the host's processors, 17 % with one every tenth.
+struct taken_requests {
+    static constexpr int most = 64;
+    char names[most][64];
+    bool seen[most];
+    int count;
+};
+taken_requests taken;
+
+int taken_index(const char* name) {
+    for (int i = 0; i < taken.count; ++i)
+        if (std::strcmp(taken.names[i], name) == 0)
+            return i;
+    return -1;
+}
+
+// Starts each request that is ready and not yet taken, with one reading of
+// the spool; true where the host asks the guest to power off.
+bool take_requests() {
     DIR* requests = opendir(spool);
     if (requests == nullptr)
         die("cannot read", spool);
+    bool power_off = false;
+    for (int i = 0; i < taken.count; ++i)
+        taken.seen[i] = false;
     while (const dirent* entry = next_entry(requests, spool)) {
-        if (entry->d_name[0] == '.')
+        const char* name = entry->d_name;
+        if (std::strcmp(name, "power-off") == 0)
+            power_off = true;
+        if (name[0] == '.' || std::strcmp(name, "power-off") == 0 || std::strcmp(name, "booted") == 0)
             continue;
-        const path_text folder = joined(spool, entry->d_name);
+        if (const int index = taken_index(name); index >= 0) {
+            taken.seen[index] = true;
+            continue;
+        }
+        const path_text folder = joined(spool, name);
         if (!exists(folder.text, "ready"))
             continue;
         // Taken once; a request that the host has removed in the meantime
@@ -354,6 +385,10 @@ void take_requests() {
                 continue;
             die("cannot take", folder.text);
         }
+        if (taken.count == taken_requests::most || std::strlen(name) >= sizeof taken.names[0])
+            die("cannot keep the name of", folder.text);
+        std::strcpy(taken.names[taken.count], name);
+        taken.seen[taken.count++] = true;
         const pid_t server = fork();
         if (server < 0)
             die("cannot fork for", folder.text);
@@ -361,6 +396,17 @@ void take_requests() {
             serve(folder.text);
     }
     closedir(requests);
+    // A name that the spool no longer has leaves the table.
+    int kept = 0;
+    for (int i = 0; i < taken.count; ++i) {
+        if (!taken.seen[i])
+            continue;
+        if (kept != i)
+            std::strcpy(taken.names[kept], taken.names[i]);
+        taken.seen[kept++] = true;
+    }
+    taken.count = kept;
+    return power_off;
 }
 
 path_text spool_in_host;
@@ -393,11 +439,10 @@ int main(int argc, char** argv) {
     mount_host();
     write_atomically(spool, "booted", "");
     for (;;) {
-        if (exists(spool, "power-off")) {
+        if (take_requests()) {
             sync();
             reboot(RB_POWER_OFF);
         }
-        take_requests();
         // The first process reaps every orphan.
         while (waitpid(-1, nullptr, WNOHANG) > 0) {
         }
