@@ -64,6 +64,15 @@ void pause_briefly() {
     nanosleep(&wait, nullptr);
 }
 
+// Between two looks at the spool. A request is a test that ctest runs (a
+// dozen or two for a processor's suite: its GoogleTest programs run in
+// shards, and start their programs in the guest themselves); each look costs
+// the guest's emulated processor, and the guest looks all the time it is up.
+void pause_between_looks() {
+    const timespec wait{.tv_sec = 0, .tv_nsec = 50'000'000};
+    nanosleep(&wait, nullptr);
+}
+
 // A path of a folder and a name in it; one too long for the buffer ends the
 // guest.
 struct path_text {
@@ -446,6 +455,6 @@ int main(int argc, char** argv) {
         // The first process reaps every orphan.
         while (waitpid(-1, nullptr, WNOHANG) > 0) {
         }
-        pause_briefly();
+        pause_between_looks();
     }
 }
