@@ -34,8 +34,9 @@ processor_kernel() {
 
 # Downloads into a folder the package of the kernel itself, on which the
 # named one depends, and names it; where that package holds no image
-# (Debian 14's), also the packages of its image and modules that it
-# depends on. apt is given kernel_apt's options.
+# (Debian 14's), also the packages that it depends on for its image, its
+# modules and the lists of them that depmod reads (modules.builtin and
+# modules.order, in linux-base-VERSION). apt is given kernel_apt's options.
 kernel_download() {
   local package=$1 work=$2 image parts
   image=$(apt-cache "${kernel_apt[@]}" depends "$package" |
@@ -45,7 +46,7 @@ kernel_download() {
   (cd "$work" && LC_ALL=C apt-get "${kernel_apt[@]}" download -q "$image" >/dev/null 2>download.log) || return 1
   if ! dpkg-deb -c "$work"/*.deb | awk '/\/vmlinu[xz]/ { found = 1 } END { exit !found }'; then
     parts=$(apt-cache "${kernel_apt[@]}" depends "$image" |
-      awk '$1 == "Depends:" && $2 ~ /^linux-(binary|modules)-/ { print $2 }') ||
+      awk '$1 == "Depends:" && $2 ~ /^linux-(base|binary|modules)-/ { print $2 }') ||
       { echo "apt-cache depends $image failed" > "$work/download.log"; return 1; }
     [ -n "$parts" ] || { echo "$image has no image and depends on none" > "$work/download.log"; return 1; }
     # shellcheck disable=SC2086
