@@ -20,7 +20,7 @@ kernels_folder() {
   echo "${QUABEL_KERNELS:-$HOME/.cache/quabel/kernels}"
 }
 
-# A field of a kernel's row: 1 its name ... 8 qemu's machine.
+# A field of a kernel's row: 1 its name ... 8 qemu's machine, 9 its firmware.
 kernel_field() {
   awk -F '|' -v name="$1" -v field="$2" '
     /^[^#]/ { gsub(/^ +| +$/, "", $1) } $1 == name { f = $field; gsub(/^ +| +$/, "", f); print f; found = 1 }
