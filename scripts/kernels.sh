@@ -80,16 +80,6 @@ kernel_suite() {
   rm -f "$log"
 }
 
-# 0 where apt (given kernel_apt's options) knows the package, 1 where it
-# does not, 2 where it cannot say.
-kernel_known() {
-  local output
-  output=$(LC_ALL=C.UTF-8 LANGUAGE='' apt-cache "${kernel_apt[@]}" show "$1" 2>&1 >/dev/null) && return 0
-  [ "$output" != "E: No packages found" ] || return 1
-  echo "$output" >&2
-  return 2
-}
-
 # Unpacks a kernel where it is not yet; where the archive has none, or
 # not the firmware that starts it, says so in NAME.none.
 kernel_fetch() {
@@ -128,7 +118,7 @@ kernel_fetch() {
   status=0
   if [ -n "$suite" ]; then
     kernel_suite "$suite" "$name" "$work/apt" || { rm -rf "$work"; return 1; }
-    kernel_known "$package" || status=$?
+    packages_shown "$package" "${kernel_apt[@]}" || status=$?
   else
     packages_look_up "$package" || status=$?
   fi

@@ -156,14 +156,8 @@ packages_known() {
   local output
   if [[ "$1" == *:* ]]; then
     packages_archive_has_architecture "${1#*:}" || return
-    if output=$(LC_ALL=C.UTF-8 LANGUAGE='' apt-cache show "$1" 2>&1 >/dev/null); then
-      return 0
-    elif [ "$output" = "E: No packages found" ]; then
-      return 1
-    fi
-    echo "$output" >&2
-    echo "installer: apt-cache show $1 failed" >&2
-    return 2
+    packages_shown "$1" || return
+    return 0
   fi
   if ! output=$(LC_ALL=C.UTF-8 LANGUAGE='' apt-cache pkgnames "$1" 2>&1); then
     echo "$output" >&2
@@ -171,6 +165,18 @@ packages_known() {
     return 2
   fi
   grep -qxF -- "$1" <<< "$output"
+}
+
+# Whether apt-cache, given the options that follow the package, shows it:
+# 0 it does, 1 it knows it not, 2 it failed (named).
+packages_shown() {
+  local package=$1 output
+  shift
+  output=$(LC_ALL=C.UTF-8 LANGUAGE='' apt-cache "$@" show "$package" 2>&1 >/dev/null) && return 0
+  [ "$output" != "E: No packages found" ] || return 1
+  echo "$output" >&2
+  echo "installer: apt-cache show $package failed" >&2
+  return 2
 }
 
 # The architectures of the archives that apt fetches from, as their Release
