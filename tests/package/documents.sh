@@ -10,13 +10,14 @@
 #   command) shows what they write on a terminal, standard output and
 #   standard error together, run with this quabel;
 # - the README's examples without a command are the six lines of a normal
-#   run, or the report of an exhausted heap; the manual page's are the
-#   lines of a normal run (one of them standing in italics for a line too
-#   long to show), and the end of a run whose heap is exhausted at the
-#   first cell;
+#   run, or the report of an exhausted heap; the manual page's are the six
+#   lines of a normal run, or the end of a run whose heap is exhausted at
+#   the first cell;
 # - the byte counts that both give are those of the output, with a line
 #   feed and with a carriage return and a line feed for each line end, and
 #   the fifth line's length is the fifth line's;
+# - the manual page's DIAGNOSTICS names every report that the program can
+#   write, and no other;
 # - every location that either shows (text_file.cpp:N) is where one of the
 #   program's two checks stands.
 # The heap is exhausted through the seamed build. A check that finds none
@@ -64,7 +65,7 @@ awk -v out="$work/readme" '
   }
   inside && plain { print > file }' "$readme"
 # The manual page's unfilled blocks, as roff shows them: a line of \& alone
-# is an empty line, \- a hyphen, and \fI...\fP marks italics.
+# is an empty line, and \- a hyphen.
 awk -v out="$work/page" '
   /^\.nf$/ { inside = 1; file = out "." ++n; printf "" > file; next }
   /^\.fi$/ { inside = 0; close(file); next }
@@ -105,17 +106,8 @@ for block in "$work"/page.*; do
       fault "manual page: an example is not what its commands write:"
       diff <(echo "$shown") <(echo "$seen") || true
     fi
-  elif grep -q 'fI' "$block"; then
-    # A normal run's lines, one in italics standing for a line not shown.
+  elif [ "$(whole "$block")" = "$output." ]; then
     listings=$((listings + 1))
-    mapfile -t lines <"$block"
-    mapfile -t wanted <<< "${output%$'\n'}"
-    [ ${#lines[@]} -eq ${#wanted[@]} ] ||
-      fault "manual page: a listing of ${#lines[@]} lines, where a run writes ${#wanted[@]}"
-    for i in "${!lines[@]}"; do
-      [[ "${lines[i]}" == *'\fI'* || "${lines[i]}" == "${wanted[i]:-}" ]] ||
-        fault "manual page: line $((i + 1)) of the listing is [${lines[i]}], not [${wanted[i]:-}]"
-    done
   else
     heap_ends=$((heap_ends + 1))
     text=$(whole "$block")
@@ -195,16 +187,6 @@ program_reports=$(
 )
 program_reports=$(sort -u <<< "$program_reports")
 [ "$(wc -l <<< "$program_reports")" -gt 2 ] || fault "no report found in the program's sources"
-# The README's table of names and messages: a row a name, its messages in
-# backquotes ("text_file.cpp:" for a location).
-readme_reports=$(awk -F'|' '/^\| `[A-Z_.]+` \|/ {
-    name = $2; gsub(/[ `]/, "", name)
-    rest = $3
-    while (match(rest, /`[^`]*`/)) {
-      message = substr(rest, RSTART + 1, RLENGTH - 2); rest = substr(rest, RSTART + RLENGTH)
-      print name " : " (message == "text_file.cpp:" ? "location" : message)
-    }
-  }' "$readme" | sort -u)
 # The manual page's DIAGNOSTICS: a tagged paragraph a name, its messages in
 # bold (.B, or the first of .BR's words), a location where the paragraph
 # says "location".
@@ -219,13 +201,10 @@ page_reports=$(awk '
   /^\.BR "/ { message = substr($0, 6); sub(/".*$/, "", message) }
   /^\.BR [^"]/ { message = substr($0, 5); sub(/ .*$/, "", message) }
   /^\.BR? / { print name " : " (message ~ /^text_file\.cpp:/ ? "location" : message) }' "$page" | sort -u)
-for document in README "manual page"; do
-  if [ "$document" = README ]; then listed=$readme_reports; else listed=$page_reports; fi
-  missing=$(comm -23 <(echo "$program_reports") <(echo "$listed"))
-  extra=$(comm -13 <(echo "$program_reports") <(echo "$listed"))
-  [ -z "$missing" ] || fault "$document: the program's reports [$(tr '\n' ';' <<< "$missing")] are not shown"
-  [ -z "$extra" ] || fault "$document: reports that the program never writes: [$(tr '\n' ';' <<< "$extra")]"
-done
+missing=$(comm -23 <(echo "$program_reports") <(echo "$page_reports"))
+extra=$(comm -13 <(echo "$program_reports") <(echo "$page_reports"))
+[ -z "$missing" ] || fault "manual page: the program's reports [$(tr '\n' ';' <<< "$missing")] are not shown"
+[ -z "$extra" ] || fault "manual page: reports that the program never writes: [$(tr '\n' ';' <<< "$extra")]"
 
 # The version that either names is the project's.
 version=$(sed -n 's/^project(quabel VERSION \([0-9.]*\) .*/\1/p' "$program_source/../CMakeLists.txt")
@@ -243,4 +222,4 @@ fi
 echo "documents: the README's examples and the manual page's are the program's output ($normal_runs and" \
   "$heap_reports, $transcripts, $listings and $heap_ends); $bytes and $((bytes + lines)) bytes;" \
   "locations $(tr '\n' ' ' <<< "$shown")at the checks ($locations); the $(wc -l <<< "$program_reports")" \
-  "reports that the program can write, each in both; version $version"
+  "reports that the program can write, each in the manual page; version $version"

@@ -5,7 +5,8 @@
 # SPDX-License-Identifier: MIT
 
 # The manual page renders without a single warning, fits 80 columns as groff
-# and man render it, has the sections of a manual page of section 1, and
+# and man render it (but for the lines of its examples, which show the
+# program's output as it is: the documents' check holds them to it), has the sections of a manual page of section 1, and
 # shows the empty line that begins a report, in the report's form. The
 # check locations that it shows are the documents' check's.
 # Usage: man_page.sh path/to/quabel.1
@@ -37,12 +38,19 @@ example_report='(?m)at the end\.\n'
 for line in "${report_lines[@]}"; do
   example_report+=" *\\Q$line\\E\\n"
 done
+# The lines of the examples, as roff shows them (\- a hyphen, \& nothing).
+examples=$(awk '/^\.nf$/ { inside = 1; next } /^\.fi$/ { inside = 0 }
+  inside { gsub(/\\-/, "-"); gsub(/\\&/, ""); print }' "$page")
 # Characters, not bytes, are counted: man renders a hyphen as one character
 # of three bytes in UTF-8.
 wider_than_80() {
-  local line
+  local line example
   while IFS= read -r line; do
-    [ "${#line}" -le 80 ] || echo "$line"
+    [ "${#line}" -gt 80 ] || continue
+    while IFS= read -r example; do
+      [ -n "$example" ] && [[ "$line" == *"$example" && "${line%"$example"}" =~ ^\ *$ ]] && continue 2
+    done <<< "$examples"
+    echo "$line"
   done
 }
 for i in "${!renderings[@]}"; do

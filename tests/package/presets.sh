@@ -10,8 +10,9 @@
 # preset has its build and test presets; the toolchain file that a preset
 # names is there; and a preset that builds its programs for musl is named
 # musl-PROCESSOR, after their toolchain file cmake/PROCESSOR-musl.cmake,
-# which is there; the README's table of processors names each processor
-# once, by its preset, and names no other; each kernel that a toolchain file
+# which is there; the guide's table of processors names each processor
+# once, by its preset, with the kernel that its toolchain file names, and
+# names no other; each kernel that a toolchain file
 # names has its row in cmake/kernels.txt, and scripts/kernels.sh runs. Run
 # first by the full test, so that a processor added without its presets
 # fails at once.
@@ -55,23 +56,31 @@ for kernel in $kernels; do
 done
 said=$(QUABEL_KERNELS=$unpacked timeout 60 bash scripts/kernels.sh $(cross_processors) 2>&1) &&
   [ "$said" = "$unpacked" ] || faults+=("bash scripts/kernels.sh, with its kernels unpacked, said [$said] (status $?)")
-# The README's table: the preset column's names, in backquotes.
-listed=$(awk -F' [|] ' '/^[|] processor [|] preset [|]/ { inside = 1; next }
+# The guide's table of processors: each row's preset, in backquotes, and
+# the kernel that its toolchain file names ("-" for none).
+guide=doc/maintaining.md
+listed=$(awk -F' [|] ' '/^[|] processor [|] preset [|] Debian.s name [|] kernel [|]/ { inside = 1; next }
   inside && !/^[|]/ { exit }
-  inside && $2 ~ /^`[^`]*`$/ { gsub(/`/, "", $2); print $2 }' README.md)
-[ -n "$listed" ] || faults+=("README.md: no table of processors with a preset column")
+  inside && $2 ~ /^`[^`]*`$/ { gsub(/`/, "", $2); print $2, $4 }' "$guide")
+[ -n "$listed" ] || faults+=("$guide: no table of processors with a preset and a kernel column")
 for processor in $(cross_processors); do
-  times=$(grep -cxF "$processor" <<< "$listed" || true)
-  [ "$times" -eq 1 ] || faults+=("README.md: the table of processors names $processor $times times")
+  times=$(grep -c "^$processor " <<< "$listed" || true)
+  [ "$times" -eq 1 ] || faults+=("$guide: the table of processors names $processor $times times")
 done
-for name in $listed; do
-  [ -f "cmake/$name.cmake" ] && grep -q '/linux-cross\.cmake)$' "cmake/$name.cmake" ||
-    faults+=("README.md: the table of processors names $name, which has no toolchain file of a processor")
-done
+while read -r name kernel; do
+  [ -n "$name" ] || continue
+  if [ -f "cmake/$name.cmake" ] && grep -q '/linux-cross\.cmake)$' "cmake/$name.cmake"; then
+    named=$(processor_kernel "$name")
+    [ "$kernel" = "${named:--}" ] ||
+      faults+=("$guide: the table gives $name the kernel [$kernel], where its toolchain file names [${named:--}]")
+  else
+    faults+=("$guide: the table of processors names $name, which has no toolchain file of a processor")
+  fi
+done <<< "$listed"
 if [ ${#faults[@]} -gt 0 ]; then
   printf 'presets: %s\n' "${faults[@]}"
   exit 1
 fi
 echo "presets: $(wc -l <<< "$configure") configure presets, each with its build and test presets and its" \
   "toolchain files; $(cross_processors | wc -l) processors' toolchain files, each with its presets and its row" \
-  "in the README's table"
+  "in the guide's table"
