@@ -3,7 +3,10 @@
 // SPDX-License-Identifier: MIT
 
 // A program that the system cannot even load never runs: no output, no
-// report, and no status of the program's.
+// report, and no status of the program's. The runner tells its own failure
+// to start the program (a limit refused, an exec that failed) from this:
+// here the exec succeeded, and the system ended the program while it
+// loaded it.
 #include <gtest/gtest.h>
 
 #include "../support/run.h"

@@ -63,15 +63,35 @@ int above_standard(int fd) {
     return moved;
 }
 
-// In the child: a limit on its resources, soft and hard alike; one that
-// cannot be set (beyond a hard limit that the caller may not raise, which a
-// test asks about first) ends it with 126.
-void limit(decltype(RLIMIT_AS) resource, const std::optional<rlim_t>& value) {
+// In the child: a step of its setting up that failed, told the parent
+// through the report pipe as the step and the system's words, so that the
+// runner's own failure is never taken for a status of the program's.
+[[noreturn]] void child_fails(int report, const char* step) {
+    const int error = errno;
+    std::array<char, 256> text{};
+    const int length = std::snprintf(text.data(), text.size(), "%s: %s", step, std::strerror(error));
+    if (length > 0)
+        (void)!write(report, text.data(), std::min(static_cast<size_t>(length), text.size() - 1));
+    _exit(127);
+}
+
+// In the child: a limit on its resources, soft and hard alike (beyond a
+// hard limit that the caller may not raise, which a test asks about first,
+// the runner fails).
+void limit(int report, decltype(RLIMIT_AS) resource, const std::optional<rlim_t>& value) {
     if (!value)
         return;
     const rlimit set{.rlim_cur = *value, .rlim_max = *value};
     if (setrlimit(resource, &set) != 0)
-        _exit(126);
+        child_fails(report, "setrlimit");
+}
+
+// A command's words, for a message.
+std::string argv_text(const std::vector<std::string>& words) {
+    std::string text;
+    for (const std::string& word : words)
+        text += (text.empty() ? "" : " ") + word;
+    return text;
 }
 
 // The size of a file, 0 if there is none.
@@ -412,10 +432,22 @@ run_result run_program(const std::string& path, const run_options& options) {
         envp.push_back(e.data());
     envp.push_back(nullptr);
 
+    // The child's report of a step that failed before its program started;
+    // closed by the exec, above the standard descriptors.
+    std::array<int, 2> report{};
+    if (pipe2(report.data(), O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe2 failed");
+    for (int& end : report)
+        if (end <= 2) {
+            const int moved = fcntl(end, F_DUPFD_CLOEXEC, 3);
+            close(end);
+            end = moved;
+        }
     const pid_t child = fork();
     if (child < 0)
         throw std::runtime_error("fork failed");
     if (child == 0) {
+        close(report[0]);
         const int in = options.input ? above_standard(open(in_path.c_str(), O_RDONLY)) : -1;
         const int out_fd = out->open_in_child();
         const int err_fd = err->open_in_child();
@@ -425,9 +457,24 @@ run_result run_program(const std::string& path, const run_options& options) {
         if (options.file_size_limit)
             (void)std::signal(SIGXFSZ, SIG_DFL);
         for (const asked_limit& l : asked_limits(options))
-            limit(l.resource, l.value);
+            limit(report[1], l.resource, l.value);
         execvpe(argv[0], argv.data(), envp.data());  // prlimit is found on the PATH
-        _exit(127);
+        child_fails(report[1], "exec");
+    }
+    close(report[1]);
+    std::string failed;
+    std::array<char, 256> chunk{};
+    for (ssize_t n = 0; (n = read(report[0], chunk.data(), chunk.size())) != 0;) {
+        if (n > 0)
+            failed.append(chunk.data(), static_cast<size_t>(n));
+        else if (errno != EINTR)
+            break;
+    }
+    close(report[0]);
+    if (!failed.empty()) {
+        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        throw std::runtime_error("the runner could not start " + argv_text(args) + ": " + failed);
     }
     try {
         out->await_writer(child);

@@ -4,7 +4,8 @@
 
 // The process runner's own test: it reads a child's two pipes together, so
 // that no order of the child's writes, nor their size, can make it wait for
-// ever on one pipe while the child waits on the other.
+// ever on one pipe while the child waits on the other; and a program that
+// it cannot start is its own failure, not a status of the program's.
 #include <gtest/gtest.h>
 
 #include "run.h"
@@ -28,6 +29,18 @@ TEST(ProcessRunner, ReadsBothPipesTogether) {
         EXPECT_EQ(run.out, std::string(c.out, 'o'));
         EXPECT_EQ(run.err, std::string(c.err, 'e'));
         EXPECT_EQ(run.exit_code, 0);
+    }
+}
+
+TEST(ProcessRunner, FailsWhereItCannotStartTheProgram) {
+    if (under_emulator())
+        GTEST_SKIP() << "the emulator starts, and it is what does not find the program";
+    const std::string missing = std::string(FLOOD_PROBE_EXE) + ".moved-away";
+    try {
+        (void)run_program(missing, {.out = sink::pipe, .err = sink::pipe});
+        ADD_FAILURE() << "a run of " << missing << " that is not there came back";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("exec: "), std::string::npos) << e.what();
     }
 }
 
