@@ -25,6 +25,7 @@
 # Usage: documents.sh quabel quabel_seamed README.md quabel.1
 set -euo pipefail
 source "$(dirname "$0")/../support/report_form.sh"
+source "$(dirname "$0")/../support/program_checks.sh"
 export LC_ALL=C.UTF-8
 unset LANGUAGE
 quabel=$(realpath "$1")
@@ -34,6 +35,9 @@ page=$(realpath "$4")
 program_source=$(realpath "$(dirname "$0")/../../src")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+program=("$quabel")
+program_expected=$work/expected
+program_work=$work
 faults=0
 fault() {
   echo "documents: $*"
@@ -50,6 +54,7 @@ whole() {
 }
 output=$("$quabel" | whole /dev/stdin)
 output=${output%.}
+printf '%s' "$output" >"$program_expected"
 # A run whose first cell finds the heap exhausted: what a terminal shows.
 heap=$(QUABEL_SEAM_FAIL_ALLOC=1 "$seamed" 2>&1 | whole /dev/stdin || true)
 heap=${heap%.}
@@ -141,15 +146,10 @@ for count in $(sed 's/ bytes//' <<< "$counts"); do
 done
 
 # The locations: where the two checks stand, learnt from the program.
-# A full device gives the whole-write check's; a cut inside the second line,
-# whose line end is refused too, the line-end check's.
-inside_second=$(( $(head -n 1 <<< "$output" | wc -c) + 1 ))
-{ "$quabel" 2>&1 >/dev/full || true; } | cat >"$work/full.err"
-{ prlimit --fsize="$inside_second" "$quabel" 2>&1 >"$work/cut" || true; } | cat >"$work/cut.err"
-full_at=$(report_location QUABEL.TEXT_FILES.DEVICE_ERROR "$work/full.err") ||
-  fault "on a full device, the report is [$(cat "$work/full.err")]"
-cut_at=$(report_location PROGRAM_ERROR "$work/cut.err") ||
-  fault "cut inside the second line, the report is [$(cat "$work/cut.err")]"
+# A full device gives the whole-write check's; a cut halfway through the
+# second line, whose line end is refused too, the line-end check's.
+full_at=$(program_check_full) || fault "$full_at"
+cut_at=$(program_check_cut "$(program_halfway_through_line 2)") || fault "$cut_at"
 locations="$full_at $cut_at"
 shown=$({ grep -ohE 'text_file\.cpp:[0-9]+' "$readme" "$page" || true; } | sort -u)
 [ -n "$shown" ] || fault "neither document shows a location"

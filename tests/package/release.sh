@@ -24,6 +24,7 @@ unset LANGUAGE
 source "$(dirname "$0")/../../scripts/packages.sh"
 source "$(dirname "$0")/../../scripts/processors.sh"
 source "$(dirname "$0")/../support/report_form.sh"
+source "$(dirname "$0")/../support/program_checks.sh"
 source=$(realpath "$(dirname "$0")/../..")
 dist=$(realpath "$1")
 expected=$(realpath "$2")
@@ -61,8 +62,9 @@ fi
 # The static program being checked ($static), run with an empty
 # environment: by this machine, by the emulator in $emulator, or, where
 # $guest names a guest's spool, in that guest; with a file-size limit where
-# the first arguments are --file-size-limit BYTES.
-run_static() {
+# the first arguments are --file-size-limit BYTES. The checks that it is
+# given are the installed program's (program_checks.sh).
+program_run() {
   local limit=()
   [ "${1:-}" != --file-size-limit ] || limit=("$1" "$2")
   if [ -n "$guest" ]; then
@@ -73,33 +75,25 @@ run_static() {
     env -i "${emulator[@]}" "$static"
   fi
 }
-
-# Cut by a file-size limit: exactly the bytes allowed, then the report. A
-# cut at a line's end leaves nothing unfinished: the refused write is
-# reported. A cut inside a line leaves it unfinished, and the shut-down
-# cannot end it: the line-end check reports.
-check_cut() {
-  local n=$1 name=PROGRAM_ERROR status
-  [ -n "$(head -c "$n" "$expected" | tail -c 1 | tr -d '\n')" ] || name=QUABEL.TEXT_FILES.DEVICE_ERROR
-  # Standard error goes through a pipe, to which no file-size limit applies.
-  run_static --file-size-limit "$n" 2>&1 >"$work/cut.out" | cat > "$work/cut.err" && status=0 ||
-    status=${PIPESTATUS[0]}
-  head -c "$n" "$expected" | cmp -s - "$work/cut.out" ||
-    { echo "$processor: a cut at $n: not the first $n bytes"; exit 1; }
-  [ "$status" -eq 1 ] && report_location "$name" "$work/cut.err" >/dev/null ||
-    { echo "$processor: a cut at $n: status $status, report [$(cat "$work/cut.err")]"; exit 1; }
+program_expected=$expected
+program_work=$work
+# A check of the static program that must pass, else the check fails,
+# naming the processor.
+static_check() {
+  local said
+  said=$("$@") || { echo "$processor: $said"; exit 1; }
 }
 
 # Chooses who runs another processor's static program as its tests are
-# run: the configure of its cross build chooses (cmake/runner.cmake), and
-# where it chose Debian's kernel for the processor, that kernel's guest runs
-# it: the one booted for the processor before, which had the same kernel
-# (aarch64's for armhf), else the build's own, booted as its tests boot it.
-# Else its qemu-user. Sets $guest (and $guest_kernel) or $emulator, and
-# $runner, which says which.
+# run: the configure of its cross build chooses (cmake/runner.cmake, read
+# from the build's runner.txt). Where it chose Debian's kernel for the
+# processor, that kernel's guest runs it: the one booted for the processor
+# before, which had the same kernel (aarch64's for armhf), else the build's
+# own, booted as its tests boot it. Sets $guest (and $guest_kernel) or
+# $emulator, and $runner, which says which.
 emulator=() runner="" guest_kernel=""
 choose_runner() {
-  local build=$work/runner-$processor kernel
+  local build=$work/runner-$processor chosen kernel
   emulator=()
   runner="this machine"
   if [ "$processor" = "$(uname -m)" ]; then
@@ -108,13 +102,21 @@ choose_runner() {
   fi
   (cd "$source" && cmake --preset "$processor" -B "$build") >"$build.log" 2>&1 ||
     { cat "$build.log"; echo "$processor: its cross build cannot be configured"; exit 1; }
-  if ! ctest --test-dir "$build" -N -R '^guest_start$' | grep -qx 'Total Tests: 1'; then
-    stop_guest
-    emulator=("$(toolchain_setting "$processor" QUABEL_QEMU_NAME)")
-    runner=${emulator[0]}
-    return
-  fi
-  kernel=$(processor_kernel "$processor")
+  chosen=$(build_runner "$build")
+  case $chosen in
+    "this machine")
+      stop_guest
+      return
+      ;;
+    "qemu-user "*)
+      stop_guest
+      emulator=("${chosen#qemu-user }")
+      runner=${emulator[0]}
+      return
+      ;;
+    "kernel "*) kernel=${chosen#kernel } ;;
+    *) echo "$processor: nothing here runs its programs: $(build_runner "$build" why)"; exit 1 ;;
+  esac
   runner="Debian's $kernel kernel"
   [ "$kernel" != "$guest_kernel" ] || return 0
   stop_guest
@@ -132,15 +134,7 @@ stop_guest() {
   guest="" guest_kernel=""
   bash "$source/tests/drivers/guest.sh" stop "$spool" || { echo "$processor: its guest died"; exit 1; }
 }
-# Places in the output, from the six lines: the end of line k, and halfway
-# through it.
-end_of_line() {
-  head -n "$1" "$expected" | wc -c
-}
-halfway_through_line() {
-  echo $(( $(end_of_line $(($1 - 1))) + $(sed -n "$1p" "$expected" | wc -c) / 2 ))
-}
-inside_second=$(halfway_through_line 2)
+inside_second=$(program_halfway_through_line 2)
 
 # The static programs that the release must have: one for each musl
 # toolchain file, but for those whose musl or compiler is neither here nor
@@ -183,13 +177,9 @@ for archive in "$dist"/quabel-*-linux-*.tar.gz; do
     echo "the static executable for $processor needs a loader or a library"; exit 1
   fi
   choose_runner
-  run_static >"$work/static.out" || { echo "$processor: a normal run ended with status $?"; exit 1; }
-  cmp "$work/static.out" "$expected" || { echo "$processor: a normal run does not write the expected bytes"; exit 1; }
-  status=0
-  run_static >/dev/full 2>"$work/full.err" || status=$?
-  [ "$status" -eq 1 ] && report_location QUABEL.TEXT_FILES.DEVICE_ERROR "$work/full.err" >/dev/null ||
-    { echo "$processor: on a full device, status $status, report [$(cat "$work/full.err")]"; exit 1; }
-  check_cut "$inside_second"
+  static_check program_check_normal
+  static_check program_check_full
+  static_check program_check_cut "$inside_second"
   processors+=("$processor ($runner)")
 done
 stop_guest
@@ -206,11 +196,11 @@ counted=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null "$static" 2>&
 instructions=$(sed -n 's/.*Collected : \([0-9]*\).*/\1/p' <<< "$counted")
 [ -n "$instructions" ] || { echo "callgrind counted no instructions:"; echo "$counted"; exit 1; }
 [ "$instructions" -le 8000 ] || { echo "the static executable takes $instructions instructions"; exit 1; }
-check_cut "$(end_of_line 3)"
-check_cut "$(halfway_through_line 4)"
+static_check program_check_cut "$(program_end_of_line 3)"
+static_check program_check_cut "$(program_halfway_through_line 4)"
 echo "release: the x86-64 static executable runs in $instructions instructions, and gives the right report under" \
-  "file-size limits at the end of the third line ($(end_of_line 3) bytes) and inside the fourth" \
-  "($(halfway_through_line 4)) too"
+  "file-size limits at the end of the third line ($(program_end_of_line 3) bytes) and inside the fourth" \
+  "($(program_halfway_through_line 4)) too"
 
 unzip -q "$dist"/quabel-*-windows-x86_64.zip -d "$work"
 exe=$(ls "$work"/quabel-*-windows-x86_64/quabel.exe)
