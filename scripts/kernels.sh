@@ -10,9 +10,12 @@
 # such kernel, KERNELS/NAME.none says so, and the processors go on under
 # qemu-user. KERNELS is QUABEL_KERNELS, else ~/.cache/quabel/kernels.
 # Sourced by tests/run.sh, or run: bash scripts/kernels.sh [PROCESSOR ...]
-# unpacks the kernels of the processors named (of every processor whose
-# toolchain file names one where none is named) and prints the folder;
-# bash scripts/kernels.sh --folder prints the folder alone.
+# installs what unpacks and boots a kernel (the installer's group "the
+# kernels' tools"), unpacks the kernels of the processors named (of every
+# processor whose toolchain file names one where none is named) and prints
+# the folder; bash scripts/kernels.sh --folder prints the folder alone, and
+# bash scripts/kernels.sh --row NAME a kernel's row of cmake/kernels.txt, a
+# field a line, its name first.
 
 kernels_table=$(cd "$(dirname "${BASH_SOURCE[0]}")/../cmake" && pwd)/kernels.txt
 
@@ -20,11 +23,24 @@ kernels_folder() {
   echo "${QUABEL_KERNELS:-$HOME/.cache/quabel/kernels}"
 }
 
-# A field of a kernel's row: 1 its name ... 8 qemu's machine, 9 its firmware.
+# A field of a kernel's row, by the name that the table's first row gives
+# it; fails where the table has no such kernel or field.
 kernel_field() {
   awk -F '|' -v name="$1" -v field="$2" '
-    /^[^#]/ { gsub(/^ +| +$/, "", $1) } $1 == name { f = $field; gsub(/^ +| +$/, "", f); print f; found = 1 }
+    /^#/ || !NF { next }
+    { for (i = 1; i <= NF; i++) gsub(/^ +| +$/, "", $i) }
+    !header { header = 1; for (i = 1; i <= NF; i++) column[$i] = i; next }
+    $1 == name && (field in column) { print $column[field]; found = 1 }
     END { exit !found }' "$kernels_table"
+}
+
+# A kernel's row, a field a line: its name, a blank, its value.
+kernel_row() {
+  local field
+  kernel_field "$1" kernel >/dev/null || return 1
+  for field in $(awk -F '|' '/^#/ || !NF { next } { gsub(/[ ]/, ""); gsub(/[|]/, " "); print; exit }' "$kernels_table"); do
+    echo "$field $(kernel_field "$1" "$field")"
+  done
 }
 
 # The kernel that a processor's toolchain file names, if any.
@@ -97,10 +113,10 @@ kernel_fetch() {
       return 0
     fi
   fi
-  package=$(kernel_field "$name" 2)
+  package=$(kernel_field "$name" package)
   [[ "$package" != */* ]] || { suite=${package#*/}; package=${package%/*}; }
   package=$package:$name
-  firmware=$(kernel_field "$name" 9)
+  firmware=$(kernel_field "$name" firmware)
   firmware=${firmware#* }
   mkdir -p "$folder"
   rm -f "$folder/$name.none"
@@ -179,14 +195,16 @@ kernel_none() {
 if [ "${BASH_SOURCE[0]}" = "$0" ] && [ "${#BASH_SOURCE[@]}" -eq 1 ]; then
   set -euo pipefail
   [ "${1:-}" != --folder ] || { kernels_folder; exit 0; }
+  [ "${1:-}" != --row ] || { kernel_row "$2" || { echo "kernels: cmake/kernels.txt has no kernel $2" >&2; exit 1; }; exit 0; }
   cd "$(dirname "$0")/.."
   source scripts/packages.sh
   source scripts/processors.sh
   processors=("$@")
   [ $# -gt 0 ] || mapfile -t processors < <(cross_processors)
-  for processor in "${processors[@]}"; do
-    kernel=$(processor_kernel "$processor")
-    [ -z "$kernel" ] || kernel_fetch "$kernel"
+  kernels=$(for processor in "${processors[@]}"; do processor_kernel "$processor"; done | sort -u)
+  [ -z "$kernels" ] || install_group "the kernels' tools"
+  for kernel in $kernels; do
+    kernel_fetch "$kernel"
   done
   kernels_folder
 fi

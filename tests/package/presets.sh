@@ -50,7 +50,7 @@ kernels=$(for processor in $(cross_processors); do processor_kernel "$processor"
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 for kernel in $kernels; do
-  kernel_field "$kernel" 2 > /dev/null ||
+  kernel_field "$kernel" package > /dev/null ||
     faults+=("a toolchain file names the kernel $kernel, which cmake/kernels.txt has not")
   mkdir "$unpacked/$kernel"
 done
