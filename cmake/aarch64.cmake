@@ -2,7 +2,7 @@
 #
 # SPDX-License-Identifier: MIT
 
-# 64-bit Arm Linux, its programs run under qemu-aarch64.
+# 64-bit Arm Linux.
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(QUABEL_TRIPLET aarch64-linux-gnu)
 set(QUABEL_QEMU_NAME qemu-aarch64)

@@ -2,7 +2,7 @@
 #
 # SPDX-License-Identifier: MIT
 
-# 64-bit Alpha Linux (Debian's alpha port), its programs run under qemu-alpha.
+# 64-bit Alpha Linux (Debian's alpha port).
 set(CMAKE_SYSTEM_PROCESSOR alpha)
 set(QUABEL_TRIPLET alpha-linux-gnu)
 set(QUABEL_QEMU_NAME qemu-alpha)

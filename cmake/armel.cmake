@@ -2,7 +2,7 @@
 #
 # SPDX-License-Identifier: MIT
 
-# 32-bit Arm Linux with floating point in software (ARMv5T, Debian's armel), its programs run under qemu-arm.
+# 32-bit Arm Linux with floating point in software (ARMv5T, Debian's armel).
 set(CMAKE_SYSTEM_PROCESSOR arm)
 set(QUABEL_TRIPLET arm-linux-gnueabi)
 set(QUABEL_QEMU_NAME qemu-arm)

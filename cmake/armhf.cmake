@@ -2,7 +2,7 @@
 #
 # SPDX-License-Identifier: MIT
 
-# 32-bit Arm Linux with hardware floating point (ARMv7, Debian's armhf), its programs run under qemu-arm.
+# 32-bit Arm Linux with hardware floating point (ARMv7, Debian's armhf).
 set(CMAKE_SYSTEM_PROCESSOR arm)
 set(QUABEL_TRIPLET arm-linux-gnueabihf)
 set(QUABEL_QEMU_NAME qemu-arm)

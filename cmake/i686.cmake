@@ -2,9 +2,8 @@
 #
 # SPDX-License-Identifier: MIT
 
-# 32-bit x86 Linux. Its programs run natively where the machine's kernel
-# runs them (an x86-64 kernel built with 32-bit support), else under
-# qemu-i386. The preset links every program static and
+# 32-bit x86 Linux; cmake/runner.cmake chooses who runs its tests' programs
+# (this machine, where its kernel runs them). The preset links every program static and
 # position-independent: the machine needs no 32-bit C library, and under
 # Debian 12's qemu-i386 the child of a fork dies in a dynamically linked
 # 32-bit program, and the tests fork.

@@ -2,7 +2,7 @@
 #
 # SPDX-License-Identifier: MIT
 
-# Motorola 68000 Linux, 68020 and later (Debian's m68k port), its programs run under qemu-m68k.
+# Motorola 68000 Linux, 68020 and later (Debian's m68k port).
 set(CMAKE_SYSTEM_PROCESSOR m68k)
 set(QUABEL_TRIPLET m68k-linux-gnu)
 set(QUABEL_QEMU_NAME qemu-m68k)

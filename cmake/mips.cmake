@@ -2,7 +2,7 @@
 #
 # SPDX-License-Identifier: MIT
 
-# 32-bit big-endian MIPS Linux (MIPS32 release 2), its programs run under qemu-mips.
+# 32-bit big-endian MIPS Linux (MIPS32 release 2).
 set(CMAKE_SYSTEM_PROCESSOR mips)
 set(QUABEL_TRIPLET mips-linux-gnu)
 set(QUABEL_QEMU_NAME qemu-mips)

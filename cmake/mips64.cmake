@@ -2,7 +2,7 @@
 #
 # SPDX-License-Identifier: MIT
 
-# 64-bit big-endian MIPS Linux (MIPS64 release 2, the n64 ABI), its programs run under qemu-mips64.
+# 64-bit big-endian MIPS Linux (MIPS64 release 2, the n64 ABI).
 set(CMAKE_SYSTEM_PROCESSOR mips64)
 set(QUABEL_TRIPLET mips64-linux-gnuabi64)
 set(QUABEL_QEMU_NAME qemu-mips64)

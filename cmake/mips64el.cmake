@@ -2,7 +2,7 @@
 #
 # SPDX-License-Identifier: MIT
 
-# 64-bit little-endian MIPS Linux (MIPS64 release 2, the n64 ABI, Debian's mips64el), its programs run under qemu-mips64el.
+# 64-bit little-endian MIPS Linux (MIPS64 release 2, the n64 ABI, Debian's mips64el).
 set(CMAKE_SYSTEM_PROCESSOR mips64)
 set(QUABEL_TRIPLET mips64el-linux-gnuabi64)
 set(QUABEL_QEMU_NAME qemu-mips64el)

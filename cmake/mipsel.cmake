@@ -2,7 +2,7 @@
 #
 # SPDX-License-Identifier: MIT
 
-# 32-bit little-endian MIPS Linux (MIPS32 release 2, Debian's mipsel), its programs run under qemu-mipsel.
+# 32-bit little-endian MIPS Linux (MIPS32 release 2, Debian's mipsel).
 set(CMAKE_SYSTEM_PROCESSOR mips)
 set(QUABEL_TRIPLET mipsel-linux-gnu)
 set(QUABEL_QEMU_NAME qemu-mipsel)

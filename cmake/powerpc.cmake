@@ -2,7 +2,7 @@
 #
 # SPDX-License-Identifier: MIT
 
-# 32-bit big-endian POWER Linux (Debian's powerpc port), its programs run under qemu-ppc.
+# 32-bit big-endian POWER Linux (Debian's powerpc port).
 set(CMAKE_SYSTEM_PROCESSOR ppc)
 set(QUABEL_TRIPLET powerpc-linux-gnu)
 set(QUABEL_QEMU_NAME qemu-ppc)

@@ -2,7 +2,7 @@
 #
 # SPDX-License-Identifier: MIT
 
-# 64-bit little-endian POWER Linux (POWER8 and later, Debian's ppc64el), its programs run under qemu-ppc64le.
+# 64-bit little-endian POWER Linux (POWER8 and later, Debian's ppc64el).
 set(CMAKE_SYSTEM_PROCESSOR ppc64le)
 set(QUABEL_TRIPLET powerpc64le-linux-gnu)
 set(QUABEL_QEMU_NAME qemu-ppc64le)

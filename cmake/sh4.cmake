@@ -2,7 +2,7 @@
 #
 # SPDX-License-Identifier: MIT
 
-# SuperH SH-4 Linux, little-endian (Debian's sh4 port), its programs run under qemu-sh4.
+# SuperH SH-4 Linux, little-endian (Debian's sh4 port).
 set(CMAKE_SYSTEM_PROCESSOR sh4)
 set(QUABEL_TRIPLET sh4-linux-gnu)
 set(QUABEL_QEMU_NAME qemu-sh4)

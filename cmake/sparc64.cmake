@@ -2,7 +2,7 @@
 #
 # SPDX-License-Identifier: MIT
 
-# 64-bit SPARC Linux (Debian's sparc64 port), its programs run under qemu-sparc64.
+# 64-bit SPARC Linux (Debian's sparc64 port).
 set(CMAKE_SYSTEM_PROCESSOR sparc64)
 set(QUABEL_TRIPLET sparc64-linux-gnu)
 set(QUABEL_QEMU_NAME qemu-sparc64)

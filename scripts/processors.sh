@@ -2,16 +2,16 @@
 #
 # SPDX-License-Identifier: MIT
 
-# The processors, each written once, in its toolchain files in cmake/: a
-# processor whose suite runs under qemu-user has PROCESSOR.cmake (its GNU
-# triplet and qemu-user's name for it, including linux-cross.cmake, with a
-# preset of the same name), and one with a static release program has
-# PROCESSOR-musl.cmake (musl's folder and the GNU triplet of the compiler).
-# Everything else about a processor is derived here: Debian's name for its
-# architecture (dpkg-architecture's, from the triplet) and the packages of
-# its compiler and musl (its C library comes with its compiler). A
-# processor that no qemu-user has (x32) names none, and its programs run
-# where the machine's kernel runs them.
+# The processors, each written once, in its toolchain files in cmake/: each
+# has PROCESSOR.cmake (its GNU triplet, qemu-user's name for it where
+# qemu-user has it, Debian's kernel for it where there is one, including
+# linux-cross.cmake, with a preset of the same name), and one with a static
+# release program has PROCESSOR-musl.cmake (musl's folder and the GNU
+# triplet of the compiler). Everything else about a processor is derived
+# here: Debian's name for its architecture (dpkg-architecture's, from the
+# triplet) and the packages of its compiler and musl (its C library comes
+# with its compiler). Who runs its programs, the configure of its build
+# chooses (cmake/runner.cmake).
 # Sourced.
 
 processors_folder=$(cd "$(dirname "${BASH_SOURCE[0]}")/../cmake" && pwd)
@@ -23,7 +23,7 @@ toolchain_setting() {
   sed -n "s/^set($2 \"\{0,1\}\([^\")]*\)\"\{0,1\})$/\1/p" "$processors_folder/$1.cmake"
 }
 
-# The processors whose suites run under qemu-user, by their presets' names.
+# The processors of other Linux systems, by their presets' names.
 cross_processors() {
   local file
   for file in "$processors_folder"/*.cmake; do
@@ -79,11 +79,13 @@ kernels_used() {
   done | sort -u
 }
 
-# For the installer, lines of "tool package": kmod, which finds a kernel's
-# modules, and xz and zstd, which unpack them where they are compressed,
-# where a kernel is used.
-kernel_tools() {
-  [ -z "$(kernels_used)" ] || printf '%s\n' "/usr/sbin/depmod kmod" "xz xz-utils" "zstd zstd"
+# Who the configure of a build with tests chose to run its programs
+# (cmake/runner.cmake writes it into the build's runner.txt): "this
+# machine", "kernel NAME", "qemu-user PROGRAM" or "none"; with "why" second,
+# the reason it is not the kind before.
+build_runner() {
+  [ -f "$1/runner.txt" ] || { echo "processors: $1 has no runner.txt: its configure chose no runner" >&2; return 1; }
+  sed -n "s/^${2:-runner}: //p" "$1/runner.txt"
 }
 
 # The processors of the static release programs.
@@ -117,8 +119,8 @@ cross_packages() {
   done
   for kernel in $(kernels_used); do
     [ -d "$(kernels_folder)/$kernel" ] || continue
-    echo "$(kernel_field "$kernel" 3) $(kernel_field "$kernel" 4)"
-    [ "$(kernel_field "$kernel" 9)" = - ] || kernel_field "$kernel" 9
+    echo "$(kernel_field "$kernel" qemu_system) $(kernel_field "$kernel" qemu_package)"
+    [ "$(kernel_field "$kernel" firmware)" = - ] || kernel_field "$kernel" firmware
   done
   echo "/usr/src/googletest/CMakeLists.txt googletest"
 }

@@ -51,8 +51,7 @@ install_group "MinGW-w64 and Wine"
 # Debian's kernels that run the programs of the processors whose toolchain
 # files name one, unpacked from the archive (scripts/kernels.sh), before
 # the qemu-system of each is installed: not where the archive has none.
-lines=$(kernel_tools)
-install_lines "the kernels' tools" <<< "$lines"
+[ -z "$(kernels_used)" ] || install_group "the kernels' tools"
 for kernel in $(kernels_used); do
   kernel_fetch "$kernel"
 done
@@ -66,9 +65,8 @@ fi
 
 # The builds that this run configures are ninja's, where the caller chose
 # no other generator and ninja is here: it starts fewer processes than make
-# and keeps both processors busy to a build's end (a processor's build took
-# 4 seconds of processor time less, of 31). A folder configured before
-# keeps its own; Debian's package is built with make, and so is the
+# and keeps every processor busy to a build's end. A folder configured
+# before keeps its own; Debian's package is built with make, and so is the
 # release.
 if [ -z "${CMAKE_GENERATOR:-}" ] && command -v ninja >/dev/null 2>&1; then
   export CMAKE_GENERATOR=Ninja
@@ -105,16 +103,25 @@ check() {
   passed=$((passed + 1))
 }
 
-run_preset() {
+# A preset's stage: configured, built and tested; or in two steps, where
+# the configure's choice is read before the build (a processor's runner).
+configure_preset() {
   stage "$1"
   mkdir -p "build-$1"
   cmake --preset "$1" >"build-$1/configure.log" 2>&1 || { cat "build-$1/configure.log"; false; }
   # What the build leaves out here, and why.
   sed -n "s/^-- not run: /$1: not run: /p" "build-$1/configure.log"
-  echo "$1: configured in $(( $(date +%s) - stage_begun )) s; building"
+  echo "$1: configured in $(( $(date +%s) - stage_begun )) s"
+}
+build_and_test_preset() {
+  echo "$1: building"
   cmake --build --preset "$1" -j "$cores" >"build-$1/build.log" 2>&1 || { cat "build-$1/build.log"; false; }
   echo "$1: built in $(( $(date +%s) - stage_begun )) s; testing"
   test_preset "$1" "$1"
+}
+run_preset() {
+  configure_preset "$1"
+  build_and_test_preset "$1"
 }
 
 # Runs the tests of a built preset and counts them; the stage's name comes
@@ -347,47 +354,32 @@ for processor in $(static_processors); do
   fi
 done
 run_preset mingw
-# Every processor of a toolchain file that includes linux-cross.cmake, under
-# qemu-user where the file names it; a skip where this system has no cross
-# compiler for it, or its qemu-user cannot run the processor's C library. A
-# compiler that is there and cannot compile fails the run.
-runs_under_qemu() {
-  local triplet=$1 qemu=$2 probe=build-qemu-probe
-  mkdir -p "$probe"
-  printf 'int main(void) { return 0; }\n' >"$probe/main.c"
-  "$triplet-gcc" -o "$probe/$triplet" "$probe/main.c" ||
-    { echo "$triplet-gcc cannot compile the probe"; return 2; }
-  "$qemu" -L "/usr/$triplet" "$probe/$triplet" 2>/dev/null || return 1
-}
+# Every processor of a toolchain file that includes linux-cross.cmake: a
+# skip where this system has no cross compiler for it; else its preset
+# configured, and built and tested unless the configure found nobody to run
+# its programs (cmake/runner.cmake chooses, and writes its choice into the
+# build's runner.txt). A compiler that is there and cannot compile fails
+# the run.
 for processor in $(cross_processors); do
-  triplet=$(toolchain_setting "$processor" QUABEL_TRIPLET)
-  qemu=$(toolchain_setting "$processor" QUABEL_QEMU_NAME)
-  kernel=$(processor_kernel "$processor")
-  # Under Debian's kernel where the archive has it: no qemu-user to try.
-  [ -z "$kernel" ] || [ ! -d "$(kernels_folder)/$kernel" ] || qemu=""
-  reason=""
   if ! processor_selected "$processor"; then
     skip "== $processor" "left to another run, as QUABEL_PROCESSORS says"
     continue
-  elif ! command -v "$triplet-g++" >/dev/null 2>&1; then
+  fi
+  triplet=$(toolchain_setting "$processor" QUABEL_TRIPLET)
+  reason="" runner=""
+  if ! command -v "$triplet-g++" >/dev/null 2>&1; then
     reason="no $triplet-g++ on this system"
-  elif [ -n "$qemu" ] && ! command -v "$qemu" >/dev/null 2>&1; then
-    reason="no $qemu on this system"
-  elif [ -n "$qemu" ]; then
-    status=0
-    runs_under_qemu "$triplet" "$qemu" || status=$?
-    [ "$status" -lt 2 ] || false
-    [ "$status" -eq 0 ] || reason="this system's $qemu cannot run a program of its C library"
+  else
+    configure_preset "$processor"
+    runner=$(build_runner "build-$processor")
+    [ "$runner" != none ] || reason=$(build_runner "build-$processor" why)
   fi
   if [ -z "$reason" ]; then
-    run_preset "$processor"
+    build_and_test_preset "$processor"
     # Under qemu-user, which is not Linux: what the kernel would have run
     # is a skip, counted, with the reason.
-    if [ -n "$qemu" ] && [ -z "$kernel" ]; then
-      skip "$processor under Debian's kernel" "its toolchain file names none (cmake/kernels.txt); it ran under $qemu"
-    elif [ -n "$qemu" ]; then
-      skip "$processor under Debian's kernel" \
-        "$(cat "$(kernels_folder)/$kernel.none") ($kernel); it ran under $qemu"
+    if [[ "$runner" == "qemu-user "* ]]; then
+      skip "$processor under Debian's kernel" "$(build_runner "build-$processor" why); it ran under ${runner#qemu-user }"
     fi
   elif [ -n "${QUABEL_PROCESSORS+named}" ]; then
     echo "== $processor: QUABEL_PROCESSORS names it, and it cannot be tested here: $reason"
