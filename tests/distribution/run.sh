@@ -7,9 +7,9 @@
 # Tries the README's two commands on a fresh Debian system: makes a minimal
 # root of the release with mmdebstrap, from the archive that this system's
 # apt uses (mmdebstrap's own default where it names none), installs there
-# with apt-get only what the README asks a user to install (git, g++, cmake,
-# libgtest-dev), clones this repository's HEAD into it, lets the test
-# command install what it needs (its --install-only), and runs the
+# with apt-get what a fresh machine has (g++, cmake, libgtest-dev) and git,
+# from which the release takes its source, clones this repository's HEAD
+# into it, lets the test command install what it needs (its --install-only), and runs the
 # build-and-run command, whose output must end with the expected bytes, then
 # the test command. QUABEL_PROCESSORS, where it is set, goes on to the test
 # command. Needs root (or sudo) and the network; installs mmdebstrap if it

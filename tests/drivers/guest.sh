@@ -38,8 +38,8 @@ console=$spool/console.log
 
 # The guest's qemu, read once it has started; its test and the pauses
 # below start no process, since a run waits with them for as long as its
-# program runs, and a process started every fiftieth of a second took half
-# of one of the machine's processors from the guests.
+# program runs, and every process started takes processor time from the
+# guests.
 qemu_pid=""
 qemu_running() {
   [ -n "$qemu_pid" ] || { [ -s "$spool/qemu.pid" ] && read -r qemu_pid < "$spool/qemu.pid"; } || return 1

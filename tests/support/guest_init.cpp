@@ -11,8 +11,9 @@
 // dependencies first), mounts devtmpfs, proc, a tmpfs at /tmp and the
 // host's root folder (9p, tag "host") at /host, and makes the host's
 // folders its own, by the same names, but for those of a system's own:
-// /dev, /proc, /sys, /etc and /tmp (fast where 9p is slow; the host's
-// entries of /tmp at the guest's start are linked into it) are the guest's,
+// /dev, /proc, /etc and /tmp (fast where 9p is slow; the host's entries of
+// /tmp at the guest's start are linked into it) are the guest's, /sys is
+// left out (no program of the tests reads it, and nothing is mounted there),
 // and so are /lib, /lib64 ..., which the initramfs brings: the cross C
 // library's shared objects, where a program's loader and libraries are on a
 // system of its processor. Then it serves the spool folder (argv[1], the
@@ -347,9 +348,8 @@ int open_output(const char* folder, const char* name) {
 
 // The requests that this process has taken, by their folders' names, whose
 // folders the host has not yet removed: a look at the spool asks 9p nothing
-// more about them. Each question to 9p costs the guest's emulated
-// processor: with a look every hundredth of a second, an idle x86-64 guest
-// took 60 % of one of the host's processors, 17 % with one every tenth.
+// more about them: each question to 9p costs the guest's emulated
+// processor, all the time the guest is up.
 struct taken_requests {
     static constexpr int most = 64;
     char names[most][64];
