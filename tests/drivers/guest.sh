@@ -53,6 +53,22 @@ pause() {
   read -r -t "$1" -u "$never_written" || true
 }
 
+# Waits until the command after STEP and SECONDS succeeds, looking again
+# every STEP seconds: returns 2 where qemu has ended before, and 3 where
+# SECONDS have passed (0: no limit).
+await() {
+  local step=$1 deadline=$((SECONDS + $2)) limited=$2
+  shift 2
+  until "$@"; do
+    qemu_running || return 2
+    [ "$limited" -eq 0 ] || [ "$SECONDS" -lt "$deadline" ] || return 3
+    pause "$step"
+  done
+}
+qemu_ended() {
+  ! qemu_running
+}
+
 # What the guest's console said last, for a failure's report.
 show_console() {
   echo "guest: the last of its console ($console):" >&2
@@ -94,7 +110,7 @@ write_archive() {
 
 start() {
   local kernel=$1 init=$2 library_root=$3 multiarch=$4 bus=$5 device=$6 options=$7
-  local version image root module modules folder index=0 waited=0
+  local version image root module modules folder index=0 began=$SECONDS status=0
   [ "$8" = "--" ] || {
     echo "guest: usage: guest.sh start SPOOL KERNEL INIT LIBRARY_ROOT MULTIARCH BUS DEVICE OPTIONS -- QEMU ..." >&2
     exit 2
@@ -152,68 +168,44 @@ start() {
     < /dev/null >> "$console" 2>&1 {never_written}<&- &
   qemu_pid=$!
   echo "$qemu_pid" > "$spool/qemu.pid"
-  until [ -e "$spool/requests/booted" ]; do
-    if ! qemu_running; then
-      echo "guest: the kernel $image did not come up: qemu-system ended" >&2
-      show_console
-      exit 1
-    fi
-    if [ "$waited" -ge 3000 ]; then
-      echo "guest: the kernel $image did not come up in 300 s" >&2
-      kill "$qemu_pid"
-      show_console
-      exit 1
-    fi
-    pause 0.1
-    waited=$((waited + 1))
-  done
-  echo "guest: $image came up in $((waited / 10)) s"
+  await 0.1 300 test -e "$spool/requests/booted" || status=$?
+  case $status in
+    2) echo "guest: the kernel $image did not come up: qemu-system ended" >&2 ;;
+    3) echo "guest: the kernel $image did not come up in 300 s" >&2; kill "$qemu_pid" ;;
+  esac
+  [ "$status" -eq 0 ] || { show_console; exit 1; }
+  echo "guest: $image came up in $((SECONDS - began)) s"
 }
 
 run() {
-  local request part signal end device
-  if ! qemu_running || [ ! -e "$spool/requests/booted" ]; then
+  local requests=$spool/requests reserved id device="" limit="" streams=two signal end
+  if ! qemu_running || [ ! -e "$requests/booted" ]; then
     echo "guest: no guest serves $spool: it did not come up, or died (see $console)" >&2
     exit 125
   fi
-  request=$(mktemp -d "$spool/requests/XXXXXXXX")
+  # The request's name, kept by a hidden file until it has ended.
+  reserved=$(mktemp "$requests/.XXXXXXXX")
+  id=${reserved##*/.}
   if [ "${1:-}" = --file-size-limit ]; then
-    printf '%s' "$2" > "$request/file-size-limit"
+    limit=$2
     shift 2
   fi
-  printf '%s\0' "$@" > "$request/argv"
-  # The environment that this process was given, not the shell's.
-  cat /proc/$$/environ > "$request/env"
-  printf '%s' "$(pwd -P)" > "$request/cwd"
-  for device in /dev/full /dev/null; do
-    [ ! /dev/stdout -ef "$device" ] || printf '%s' "$device" > "$request/stdout"
+  for device in /dev/full /dev/null ""; do
+    [ -z "$device" ] || [ ! /dev/stdout -ef "$device" ] || break
   done
-  if [ /dev/stdout -ef /dev/stderr ]; then
-    printf one > "$request/streams"
-  else
-    printf two > "$request/streams"
-  fi
-  trap 'touch "$request/cancel"; exit 143' TERM
-  trap 'touch "$request/cancel"; exit 130' INT
-  part=$request/ready.part
-  : > "$part"
-  mv "$part" "$request/ready"
-  until [ -e "$request/status" ]; do
-    if ! qemu_running; then
-      echo "guest: the guest died while it ran $1" >&2
-      show_console
-      exit 125
-    fi
-    pause 0.02
-  done
-  [ -e "$request/stdout" ] || cat "$request/out"
-  [ ! -e "$request/err" ] || cat "$request/err" >&2
-  end=$(cat "$request/status")
-  # Out of the guest's sight at once (it passes over names that begin with
-  # a dot), before it is removed file by file: a request half removed would
-  # look to the guest like one not yet taken.
-  mv "$request" "$spool/requests/.ended-${request##*/}"
-  rm -rf "$spool/requests/.ended-${request##*/}"
+  [ ! /dev/stdout -ef /dev/stderr ] || streams=one
+  trap 'touch "$requests/$id.cancel"; rm -f "$reserved"; exit 143' TERM
+  trap 'touch "$requests/$id.cancel"; rm -f "$reserved"; exit 130' INT
+  # One file, renamed into place whole: the guest takes what it finds. The
+  # environment is the one that this process was given, not the shell's.
+  { printf '%s\0' "$streams" "$device" "$limit" "$(pwd -P)" $# "$@"; cat /proc/$$/environ; } > "$reserved.part"
+  mv "$reserved.part" "$requests/$id.request"
+  await 0.02 0 test -e "$requests/$id.status" ||
+    { echo "guest: the guest died while it ran $1" >&2; show_console; exit 125; }
+  [ -n "$device" ] || cat "$requests/$id.out"
+  [ "$streams" = one ] || cat "$requests/$id.err" >&2
+  end=$(cat "$requests/$id.status")
+  rm -f "$requests/$id".* "$reserved"
   case $end in
     "exited "*) exit "${end#exited }" ;;
     "signal "*)
@@ -229,22 +221,15 @@ run() {
 }
 
 stop() {
-  local waited=0
+  local status=0
   if ! qemu_running; then
     echo "guest: the guest of $spool was not running at the end" >&2
     show_console
     exit 1
   fi
   touch "$spool/requests/power-off"
-  while qemu_running; do
-    if [ "$waited" -ge 600 ]; then
-      echo "guest: the guest did not power off in 60 s" >&2
-      kill "$qemu_pid"
-      exit 1
-    fi
-    pause 0.1
-    waited=$((waited + 1))
-  done
+  await 0.1 60 qemu_ended || status=$?
+  [ "$status" -eq 0 ] || { echo "guest: the guest did not power off in 60 s" >&2; kill "$qemu_pid"; exit 1; }
 }
 
 case $command in

@@ -17,17 +17,20 @@
 // and so are /lib, /lib64 ..., which the initramfs brings: the cross C
 // library's shared objects, where a program's loader and libraries are on a
 // system of its processor. Then it serves the spool folder (argv[1], the
-// host's path; 9p, tag "spool"): a request is a folder N/ in which the host
-// writes `argv` and `env` (each a list of strings ending in NUL), `cwd`,
-// `streams` ("one" where the program's standard output and error are one
-// stream, in N/out, else "two", in N/out and N/err), where the host's is a
-// device that the guest has too (/dev/full) `stdout`, its name, for N/out,
-// where the host asks for one `file-size-limit` (bytes), and last `ready`.
-// The program runs with /dev/null as its standard input in a process group
-// of its own; its end is written to N/status ("exited S" or "signal S") once
-// its output is complete. N/cancel, which the host writes when its test is
-// stopped, kills the program's process group; the file `power-off` ends the
-// guest. A failure of the guest's own ends it, with a line on the console.
+// host's path; 9p, tag "spool"): a request is one file, ID.request, that the
+// host renames into place whole, and the guest claims it by renaming it to
+// ID.taken, so that a name alone tells a new request from one taken. It
+// holds strings that each end in NUL: "one" where the program's standard
+// output and error are one stream (in ID.out), else "two" (in ID.out and
+// ID.err); the name of a device that the guest has too (/dev/full) where
+// standard output is that device, else nothing; the file-size limit in
+// bytes, or nothing; the folder to run in; the number of arguments, the
+// arguments; then the environment. The program runs with /dev/null as its
+// standard input in a process group of its own; its end is written to
+// ID.status ("exited S" or "signal S") once its output is complete.
+// ID.cancel, which the host writes when its test is stopped, kills the
+// program's process group; the file `power-off` ends the guest. A failure
+// of the guest's own ends it, with a line on the console.
 //
 // Statically linked, with no library but the C library, so that the
 // initramfs needs nothing else.
@@ -123,14 +126,6 @@ char* read_file(const char* path, std::size_t& size) {
     }
     close(fd);
     data[size] = '\0';
-    return data;
-}
-
-char* read_request_file(const char* folder, const char* name, std::size_t& size) {
-    const path_text path = joined(folder, name);
-    char* data = read_file(path.text, size);
-    if (data == nullptr)
-        die("cannot open", path.text);
     return data;
 }
 
@@ -245,7 +240,7 @@ void mount_host() {
 // of it.
 void write_atomically(const char* folder, const char* name, const char* text) {
     const path_text path = joined(folder, name);
-    char part_name[64];
+    char part_name[96];
     (void)std::snprintf(part_name, sizeof part_name, "%s.part", name);
     const path_text part = joined(folder, part_name);
     const int fd = open(part.text, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -258,58 +253,94 @@ void write_atomically(const char* folder, const char* name, const char* text) {
         die("cannot rename", part.text);
 }
 
-bool exists(const char* folder, const char* name) {
-    return access(joined(folder, name).text, F_OK) == 0;
+// A file of the spool that belongs to a request: ID and its ending.
+path_text request_file(const char* id, const char* ending) {
+    path_text name;
+    const int length = std::snprintf(name.text, sizeof name.text, "%s.%s", id, ending);
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof name.text) {
+        errno = ENAMETOOLONG;
+        die("cannot name a file of the request", id);
+    }
+    return joined(spool, name.text);
 }
 
-int open_output(const char* folder, const char* name) {
-    return open(joined(folder, name).text, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+// A request, as its file gives it.
+struct request {
+    const char* streams;
+    const char* device;  // empty where standard output is ID.out
+    const char* file_size_limit;
+    const char* cwd;
+    char* const* argv;
+    char* const* env;
+};
+
+request read_request(const char* id) {
+    const path_text path = request_file(id, "taken");
+    std::size_t size = 0;
+    char* data = read_file(path.text, size);
+    if (data == nullptr)
+        die("cannot open", path.text);
+    char** strings = strings_of(data, size);
+    std::size_t count = 0;
+    while (strings[count] != nullptr)
+        ++count;
+    if (count < 5)
+        die("too few fields in", path.text);
+    const std::size_t arguments = std::strtoul(strings[4], nullptr, 10);
+    if (arguments == 0 || arguments > count - 5)
+        die("no program, or too few arguments, in", path.text);
+    // The arguments end where the environment begins.
+    char** env = static_cast<char**>(std::calloc(count - 5 - arguments + 1, sizeof(char*)));
+    if (env == nullptr)
+        die("no memory for", path.text);
+    for (std::size_t i = 5 + arguments; i < count; ++i)
+        env[i - 5 - arguments] = strings[i];
+    strings[5 + arguments] = nullptr;
+    return {.streams = strings[0],
+            .device = strings[1],
+            .file_size_limit = strings[2],
+            .cwd = strings[3],
+            .argv = strings + 5,
+            .env = env};
+}
+
+int open_output(const char* id, const char* ending) {
+    return open(request_file(id, ending).text, O_WRONLY | O_CREAT | O_TRUNC, 0644);
 }
 
 // In the request's child: its standard files, its folder and its program.
-[[noreturn]] void start_program(const char* folder, char* const* argv, char* const* env, const char* cwd,
-                                const char* streams) {
+[[noreturn]] void start_program(const char* id, const request& asked) {
     setpgid(0, 0);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     const int in = open("/dev/null", O_RDONLY);
-    std::size_t size = 0;
-    const char* device = read_file(joined(folder, "stdout").text, size);
-    const int out = device != nullptr ? open(device, O_WRONLY) : open_output(folder, "out");
-    const int err = std::strcmp(streams, "one") == 0 ? dup(out) : open_output(folder, "err");
+    const int out = asked.device[0] != '\0' ? open(asked.device, O_WRONLY) : open_output(id, "out");
+    const int err = std::strcmp(asked.streams, "one") == 0 ? dup(out) : open_output(id, "err");
     if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
-        die("cannot open the standard files of", folder);
+        die("cannot open the standard files of", id);
     close(in);
     close(out);
     close(err);
-    if (const char* limit = read_file(joined(folder, "file-size-limit").text, size)) {
-        const rlim_t most = std::strtoull(limit, nullptr, 10);
+    if (asked.file_size_limit[0] != '\0') {
+        const rlim_t most = std::strtoull(asked.file_size_limit, nullptr, 10);
         const rlimit bytes{.rlim_cur = most, .rlim_max = most};
         if (setrlimit(RLIMIT_FSIZE, &bytes) != 0)
-            die("cannot limit the size of the files of", folder);
+            die("cannot limit the size of the files of", id);
     }
-    if (chdir(cwd) != 0) {
-        (void)std::fprintf(stderr, "guest: cannot enter %s: %s\n", cwd, std::strerror(errno));
+    if (chdir(asked.cwd) != 0) {
+        (void)std::fprintf(stderr, "guest: cannot enter %s: %s\n", asked.cwd, std::strerror(errno));
         _exit(127);
     }
-    execve(argv[0], argv, env);
-    (void)std::fprintf(stderr, "guest: cannot run %s: %s\n", argv[0], std::strerror(errno));
+    execve(asked.argv[0], asked.argv, asked.env);
+    (void)std::fprintf(stderr, "guest: cannot run %s: %s\n", asked.argv[0], std::strerror(errno));
     _exit(errno == ENOENT ? 127 : 126);
 }
 
 // Runs one request and writes its end; the process that does so is the
 // request's own, forked from the server.
-[[noreturn]] void serve(const char* folder) {
-    std::size_t size = 0;
-    char* argv_data = read_request_file(folder, "argv", size);
-    if (size == 0)
-        die("no program in", folder);
-    char* const* argv = strings_of(argv_data, size);
-    char* env_data = read_request_file(folder, "env", size);
-    char* const* env = strings_of(env_data, size);
-    const char* cwd = read_request_file(folder, "cwd", size);
-    const char* streams = read_request_file(folder, "streams", size);
+[[noreturn]] void serve(const char* id) {
+    const request asked = read_request(id);
     // The program's end is awaited as a signal, seen at once, and the
     // host's cancel looked for ten times a second: each look is a question
     // through 9p, which a guest asks slowly.
@@ -319,10 +350,11 @@ int open_output(const char* folder, const char* name) {
     sigprocmask(SIG_BLOCK, &child_ended, nullptr);
     const pid_t child = fork();
     if (child < 0)
-        die("cannot fork for", folder);
+        die("cannot fork for", id);
     if (child == 0)
-        start_program(folder, argv, env, cwd, streams);
+        start_program(id, asked);
     setpgid(child, child);
+    const path_text cancel = request_file(id, "cancel");
     int status = 0;
     const timespec look_again{.tv_sec = 0, .tv_nsec = 100'000'000};
     for (;;) {
@@ -330,9 +362,9 @@ int open_output(const char* folder, const char* name) {
         if (ended == child)
             break;
         if (ended < 0 && errno != EINTR)
-            die("cannot wait for", folder);
+            die("cannot wait for", id);
         if (sigtimedwait(&child_ended, nullptr, &look_again) < 0 && errno == EAGAIN &&
-            exists(folder, "cancel"))
+            access(cancel.text, F_OK) == 0)
             kill(-child, SIGKILL);
     }
     char end[64];
@@ -342,79 +374,42 @@ int open_output(const char* folder, const char* name) {
         (void)std::snprintf(end, sizeof end, "exited %d\n", WEXITSTATUS(status));
     // The output reaches the host's files before the end does.
     sync();
-    write_atomically(folder, "status", end);
+    char status_name[80];
+    (void)std::snprintf(status_name, sizeof status_name, "%s.status", id);
+    write_atomically(spool, status_name, end);
     _exit(0);
 }
 
-// The requests that this process has taken, by their folders' names, whose
-// folders the host has not yet removed: a look at the spool asks 9p nothing
-// more about them: each question to 9p costs the guest's emulated
-// processor, all the time the guest is up.
-struct taken_requests {
-    static constexpr int most = 64;
-    char names[most][64];
-    bool seen[most];
-    int count;
-};
-taken_requests taken;
-
-int taken_index(const char* name) {
-    for (int i = 0; i < taken.count; ++i)
-        if (std::strcmp(taken.names[i], name) == 0)
-            return i;
-    return -1;
-}
-
-// Starts each request that is ready and not yet taken, with one reading of
-// the spool; true where the host asks the guest to power off.
+// Claims each new request with one reading of the spool, and starts it;
+// true where the host asks the guest to power off. A request is new while
+// its name ends in ".request": the claim renames it.
 bool take_requests() {
     DIR* requests = opendir(spool);
     if (requests == nullptr)
         die("cannot read", spool);
     bool power_off = false;
-    for (int i = 0; i < taken.count; ++i)
-        taken.seen[i] = false;
+    const char ending[] = ".request";
     while (const dirent* entry = next_entry(requests, spool)) {
         const char* name = entry->d_name;
         if (std::strcmp(name, "power-off") == 0)
             power_off = true;
-        if (name[0] == '.' || std::strcmp(name, "power-off") == 0 || std::strcmp(name, "booted") == 0)
+        const std::size_t length = std::strlen(name);
+        if (length <= sizeof ending - 1 || std::strcmp(name + length - (sizeof ending - 1), ending) != 0)
             continue;
-        if (const int index = taken_index(name); index >= 0) {
-            taken.seen[index] = true;
-            continue;
-        }
-        const path_text folder = joined(spool, name);
-        if (!exists(folder.text, "ready"))
-            continue;
-        // Taken once; a request that the host has removed in the meantime
-        // (it ended) is gone.
-        if (mkdir(joined(folder.text, "taken").text, 0755) != 0) {
-            if (errno == EEXIST || errno == ENOENT)
-                continue;
-            die("cannot take", folder.text);
-        }
-        if (taken.count == taken_requests::most || std::strlen(name) >= sizeof taken.names[0])
-            die("cannot keep the name of", folder.text);
-        std::strcpy(taken.names[taken.count], name);
-        taken.seen[taken.count++] = true;
+        char id[64];
+        if (length - (sizeof ending - 1) >= sizeof id)
+            die("cannot name the request", name);
+        std::memcpy(id, name, length - (sizeof ending - 1));
+        id[length - (sizeof ending - 1)] = '\0';
+        if (rename(request_file(id, "request").text, request_file(id, "taken").text) != 0)
+            die("cannot take", name);
         const pid_t server = fork();
         if (server < 0)
-            die("cannot fork for", folder.text);
+            die("cannot fork for", id);
         if (server == 0)
-            serve(folder.text);
+            serve(id);
     }
     closedir(requests);
-    // A name that the spool no longer has leaves the table.
-    int kept = 0;
-    for (int i = 0; i < taken.count; ++i) {
-        if (!taken.seen[i])
-            continue;
-        if (kept != i)
-            std::strcpy(taken.names[kept], taken.names[i]);
-        taken.seen[kept++] = true;
-    }
-    taken.count = kept;
     return power_off;
 }
 
