@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "../support/seam_log.h"
-#include "expected_output_text.h"
+#include "fixture_texts.h"
 
 struct expected_write {
     const char* function;  // "fwrite" or "fputc"

@@ -19,7 +19,7 @@
 
 #include "../support/report_form.h"
 #include "../support/run.h"
-#include "expected_fault_reports_text.h"
+#include "fixture_texts.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <utility>
 
-#include "report_form_text.h"
+#include "fixture_texts.h"
 
 // The form with one placeholder given its text.
 inline std::string with(std::string form, const std::string& placeholder, const std::string& text) {

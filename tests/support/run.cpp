@@ -5,7 +5,7 @@
 // Child processes for the tests: fork, standard files, exec, wait.
 #include "run.h"
 
-#include "report_form_text.h"
+#include "fixture_texts.h"
 
 #include <fcntl.h>
 #include <poll.h>
