@@ -235,47 +235,42 @@ void in_page_error() {
 
 #endif
 
+// The cases, by the name that QUABEL_PROBE gives.
+struct probe_case {
+    const char* name;
+    void (*cause)();
+};
+const probe_case cases[] = {
+    {"divide", [] { zero = dividend / zero; }},
+    {"null", [] { *nowhere = 1; }},
+    {"recurse", [] { zero = descend(0); }},
+    {"calls", [] { zero = descend_by_calls(0); }},
+    {"large_frames", [] { zero = descend_in_large_frames(0); }},
+    {"illegal_instruction", illegal_instruction},
+    {"trap_instruction", trap_instruction},
+    {"float", invalid_operation},
+    {"integer_overflow", integer_overflow},
+    {"bus", in_page_error},
+#ifdef _WIN32
+    // Raises an exception that the platform handles itself: nothing to report.
+    {"debug_output", [] { OutputDebugStringA("quabel fault probe\n"); }},
+#else
+    {"far_from_stack", fault_far_from_stack},
+    {"beyond_stack_limit", fault_beyond_stack_limit},
+    {"conditional_trap", a_conditional_trap},
+    // The line stays unfinished: it must already be on standard output.
+    {"killed", [] { (void)kill(getpid(), SIGKILL); }},
+#endif
+};
+
 }  // namespace
 
 void quabel() {
     const char* probe = std::getenv("QUABEL_PROBE");
     write_text(standard_out, "partial");
-    if (probe == nullptr)
-        return;
-    if (std::strcmp(probe, "divide") == 0)
-        zero = dividend / zero;
-    if (std::strcmp(probe, "null") == 0)
-        *nowhere = 1;
-    if (std::strcmp(probe, "recurse") == 0)
-        zero = descend(0);
-    if (std::strcmp(probe, "calls") == 0)
-        zero = descend_by_calls(0);
-    if (std::strcmp(probe, "large_frames") == 0)
-        zero = descend_in_large_frames(0);
-    if (std::strcmp(probe, "illegal_instruction") == 0)
-        illegal_instruction();
-    if (std::strcmp(probe, "trap_instruction") == 0)
-        trap_instruction();
-    if (std::strcmp(probe, "float") == 0)
-        invalid_operation();
-    if (std::strcmp(probe, "integer_overflow") == 0)
-        integer_overflow();
-    if (std::strcmp(probe, "bus") == 0)
-        in_page_error();
-#ifdef _WIN32
-    // Raises an exception that the platform handles itself: nothing to report.
-    if (std::strcmp(probe, "debug_output") == 0)
-        OutputDebugStringA("quabel fault probe\n");
-#else
-    if (std::strcmp(probe, "far_from_stack") == 0)
-        fault_far_from_stack();
-    if (std::strcmp(probe, "beyond_stack_limit") == 0)
-        fault_beyond_stack_limit();
-    if (std::strcmp(probe, "conditional_trap") == 0)
-        a_conditional_trap();
-    // The line stays unfinished: it must already be on standard output.
-    if (std::strcmp(probe, "killed") == 0)
-        (void)kill(getpid(), SIGKILL);
-#endif
+    if (probe != nullptr)
+        for (const probe_case& c : cases)
+            if (std::strcmp(probe, c.name) == 0)
+                c.cause();
     end_line(standard_out);
 }
