@@ -38,7 +38,8 @@ kernel_field() {
 kernel_row() {
   local field
   kernel_field "$1" kernel >/dev/null || return 1
-  for field in $(awk -F '|' '/^#/ || !NF { next } { gsub(/[ ]/, ""); gsub(/[|]/, " "); print; exit }' "$kernels_table"); do
+  for field in $(awk -F '|' '/^#/ || !NF { next } { gsub(/[ ]/, ""); gsub(/[|]/, " "); print; exit }' \
+      "$kernels_table"); do
     echo "$field $(kernel_field "$1" "$field")"
   done
 }
@@ -195,7 +196,10 @@ kernel_none() {
 if [ "${BASH_SOURCE[0]}" = "$0" ] && [ "${#BASH_SOURCE[@]}" -eq 1 ]; then
   set -euo pipefail
   [ "${1:-}" != --folder ] || { kernels_folder; exit 0; }
-  [ "${1:-}" != --row ] || { kernel_row "$2" || { echo "kernels: cmake/kernels.txt has no kernel $2" >&2; exit 1; }; exit 0; }
+  if [ "${1:-}" = --row ]; then
+    kernel_row "$2" || { echo "kernels: cmake/kernels.txt has no kernel $2" >&2; exit 1; }
+    exit 0
+  fi
   cd "$(dirname "$0")/.."
   source scripts/packages.sh
   source scripts/processors.sh

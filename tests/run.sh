@@ -379,7 +379,8 @@ for processor in $(cross_processors); do
     # Under qemu-user, which is not Linux: what the kernel would have run
     # is a skip, counted, with the reason.
     if [[ "$runner" == "qemu-user "* ]]; then
-      skip "$processor under Debian's kernel" "$(build_runner "build-$processor" why); it ran under ${runner#qemu-user }"
+      skip "$processor under Debian's kernel" \
+        "$(build_runner "build-$processor" why); it ran under ${runner#qemu-user }"
     fi
   elif [ -n "${QUABEL_PROCESSORS+named}" ]; then
     echo "== $processor: QUABEL_PROCESSORS names it, and it cannot be tested here: $reason"

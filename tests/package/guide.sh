@@ -27,7 +27,10 @@ rows=$(awk '/^## / { inside = ($0 == "## Layout"); next }
   inside && /^\| `[^`]*` \|/ {
     split($0, cell, "|"); folder = cell[2]; gsub(/[ `]/, "", folder)
     line = folder; rest = cell[3]
-    while (match(rest, /`[^`]*`/)) { line = line " " substr(rest, RSTART + 1, RLENGTH - 2); rest = substr(rest, RSTART + RLENGTH) }
+    while (match(rest, /`[^`]*`/)) {
+      line = line " " substr(rest, RSTART + 1, RLENGTH - 2)
+      rest = substr(rest, RSTART + RLENGTH)
+    }
     print line
   }' "$guide")
 [ -n "$rows" ] || fault "no layout table under \"## Layout\""
