@@ -16,9 +16,9 @@
 set -euo pipefail
 # The tools' words and numbers are read as they print them in the C locale,
 # whatever the caller's language.
-export LC_ALL=C
-unset LANGUAGE
 cd "$(dirname "$0")/.."
+source scripts/c_locale.sh
+c_locale
 
 source scripts/packages.sh
 install_group "the benchmark's tools"

@@ -22,8 +22,9 @@ top=$PWD
 # What the tools print is read as they print it in English: gettext heeds
 # LANGUAGE in any locale but C, C.UTF-8 included.
 umask 022
-export LC_ALL=C.UTF-8 TZ=UTC
-unset LANGUAGE
+source scripts/c_locale.sh
+c_locale UTF-8
+export TZ=UTC
 # Built by make, whatever generator the caller's builds use.
 unset CMAKE_GENERATOR
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}

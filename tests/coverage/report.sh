@@ -15,8 +15,8 @@
 set -euo pipefail
 # The tools' words and numbers are read as they print them in the C locale,
 # whatever the caller's language.
-export LC_ALL=C
-unset LANGUAGE
+source "$(dirname "$0")/../../scripts/c_locale.sh"
+c_locale
 cd "$(dirname "$0")/../.."
 build=$1
 profdata=llvm-profdata-19

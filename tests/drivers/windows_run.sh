@@ -17,8 +17,9 @@ source "$(dirname "$0")/../support/report_form.sh"
 wine=$1 program=$2 case=$3 expected=$4 fault_reports=$5 work=$6
 # The tools' words are read as they print them in the C locale, whatever
 # the caller's language.
-export WINEDEBUG=-all LC_ALL=C
-unset LANGUAGE
+source "$(dirname "$0")/../../scripts/c_locale.sh"
+c_locale
+export WINEDEBUG=-all
 mkdir -p "$work"
 out=$work/$case.out err=$work/$case.err
 [ "$case" != full ] || out=/dev/full

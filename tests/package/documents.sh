@@ -26,8 +26,8 @@
 set -euo pipefail
 source "$(dirname "$0")/../support/report_form.sh"
 source "$(dirname "$0")/../support/program_checks.sh"
-export LC_ALL=C.UTF-8
-unset LANGUAGE
+source "$(dirname "$0")/../../scripts/c_locale.sh"
+c_locale UTF-8
 quabel=$(realpath "$1")
 seamed=$(realpath "$2")
 readme=$(realpath "$3")

@@ -12,8 +12,8 @@
 # time: a command prints those.
 # Usage: guide.sh SOURCE_FOLDER
 set -euo pipefail
-export LC_ALL=C.UTF-8
-unset LANGUAGE
+source "$(dirname "$0")/../../scripts/c_locale.sh"
+c_locale UTF-8
 top=$(realpath "$1")
 guide=$top/doc/maintaining.md
 faults=0

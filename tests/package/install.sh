@@ -10,8 +10,8 @@
 # Usage: install.sh build-dir expected-output-file [emulator...]
 set -euo pipefail
 # The file names are sorted in the C locale, whatever the caller's language.
-export LC_ALL=C
-unset LANGUAGE
+source "$(dirname "$0")/../../scripts/c_locale.sh"
+c_locale
 build=$1
 expected=$2
 shift 2  # what remains runs the target's programs, where the host cannot

@@ -16,8 +16,9 @@ source "$(dirname "$0")/../support/report_form.sh"
 # LANGUAGE in any locale but C), with UTF-8 characters. man-db's sandbox is
 # off: it refuses what a clock moved by libfaketime does (Debian's reprotest
 # moves it), and the page rendered is the project's own.
-export LC_ALL=C.UTF-8 MAN_DISABLE_SECCOMP=1
-unset LANGUAGE
+source "$(dirname "$0")/../../scripts/c_locale.sh"
+c_locale UTF-8
+export MAN_DISABLE_SECCOMP=1
 page=$1
 warnings=$(groff -man -ww -z "$page" 2>&1)
 if [ -n "$warnings" ]; then

@@ -19,8 +19,8 @@
 # Usage: release.sh dist-dir expected-output-file work-dir
 set -euo pipefail
 # Tools' words are read as they print them in the C locale.
-export LC_ALL=C
-unset LANGUAGE
+source "$(dirname "$0")/../../scripts/c_locale.sh"
+c_locale
 source "$(dirname "$0")/../../scripts/packages.sh"
 source "$(dirname "$0")/../../scripts/processors.sh"
 source "$(dirname "$0")/../support/report_form.sh"

@@ -17,8 +17,8 @@
 # refuses) and the number of processors (both builds use them all).
 # Usage: reproducible.sh dist-dir work-dir
 set -euo pipefail
-export LC_ALL=C
-unset LANGUAGE
+source "$(dirname "$0")/../../scripts/c_locale.sh"
+c_locale
 dist=$(realpath "$1")
 work=$2
 rm -rf "$work"
