@@ -4,15 +4,18 @@
 #
 # SPDX-License-Identifier: MIT
 
-# Builds the program and runs every test: the g++ release build, the same
-# with the oldest GCC and the newest clang that build it, the coverage of the
-# program's code by the tests, the source checks, the release and its
-# checks, Debian's own tools on its packages, clang, the sanitizers, the
-# programs built on musl, the Windows build under Wine, and the builds for
-# every other Linux processor that Debian builds for (each toolchain file of
-# cmake/ that includes linux-cross.cmake), under Debian's kernel for it
-# where the toolchain file names one and the archive has it, else under
-# qemu-user.
+# Builds the program and runs every test: the g++ release build, in French
+# and again after ulimit -s 8192, the same with the oldest GCC and the
+# newest clang that build it, the coverage of the program's code by the
+# tests, the source checks (the formatters, clang-tidy, cppcheck, the
+# scripts' 120 columns, the installer, reuse), the release and its checks
+# (the reading of missing build dependencies among them), Debian's own
+# tools on its packages, clang, the sanitizers, the programs built on musl,
+# the Windows build under Wine, and the builds for every other Linux
+# processor that Debian builds for (each toolchain file of cmake/ that
+# includes linux-cross.cmake), its programs run as the configure of its
+# build chooses (cmake/runner.cmake). The mutation run and the benchmark
+# are not among them: each takes a command of its own.
 # Installs with apt-get what is missing. Prints a line for each stage with
 # its time, and last a line that counts every test and check.
 # QUABEL_PROCESSORS, where it is set, names the processors whose stages run
