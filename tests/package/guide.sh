@@ -56,14 +56,16 @@ while read -r folder words; do
   done
 done <<< "$rows"
 [ "$names" -gt 0 ] || fault "the layout names no file"
-if git -C "$top" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+# The folder must be a checkout's own top: a tree unpacked inside another
+# checkout (a package's build in a build folder) has no tracked folder.
+if [ "$(git -C "$top" rev-parse --show-toplevel 2>/dev/null)" = "$top" ]; then
   tracked=$(git -C "$top" ls-files | sed -n 's|/[^/]*$|/|p' | sort -u)
   [ -n "$tracked" ] || fault "git tracks no folder"
   for folder in $tracked; do
     [[ " $folders " == *" $folder "* ]] || fault "the layout does not name the folder $folder"
   done
 else
-  echo "guide: skipped: not a git checkout, so no list of the tracked folders to hold the layout to"
+  echo "guide: skipped: not the top of a git checkout, so no list of the tracked folders to hold the layout to"
 fi
 
 # Dates and measured times: a day (2026-12-17), or a number of seconds,

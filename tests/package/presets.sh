@@ -44,7 +44,8 @@ for preset in $configure; do
 done
 # Each kernel that a toolchain file names has its row, and the kernels'
 # script, run as the configure tells a maintainer to run it, ends and names
-# its folder where each kernel is unpacked already (nothing to fetch).
+# its folder last where each kernel is unpacked already (nothing to fetch;
+# it installs the kernels' tools first where they are missing).
 kernels=$(for processor in $(cross_processors); do processor_kernel "$processor"; done | sort -u)
 [ -n "$kernels" ] || faults+=("no toolchain file names a kernel")
 unpacked=$(mktemp -d)
@@ -55,7 +56,8 @@ for kernel in $kernels; do
   mkdir "$unpacked/$kernel"
 done
 said=$(QUABEL_KERNELS=$unpacked timeout 60 bash scripts/kernels.sh $(cross_processors) 2>&1) &&
-  [ "$said" = "$unpacked" ] || faults+=("bash scripts/kernels.sh, with its kernels unpacked, said [$said] (status $?)")
+  [ "$(tail -n 1 <<< "$said")" = "$unpacked" ] ||
+  faults+=("bash scripts/kernels.sh, with its kernels unpacked, said [$said] (status $?)")
 # The guide's table of processors: each row's preset, in backquotes, and
 # the kernel that its toolchain file names ("-" for none).
 guide=doc/maintaining.md
