@@ -77,19 +77,22 @@ void pause_between_looks() {
     nanosleep(&wait, nullptr);
 }
 
-// A path of a folder and a name in it; one too long for the buffer ends the
-// guest.
+// Two names joined by a character: a path of a folder and a name in it, or
+// a name and its ending. One too long for the buffer ends the guest.
 struct path_text {
     char text[1024];
 };
-path_text joined(const char* folder, const char* name) {
+path_text joined_by(const char* first, char separator, const char* second) {
     path_text path;
-    const int length = std::snprintf(path.text, sizeof path.text, "%s/%s", folder, name);
+    const int length = std::snprintf(path.text, sizeof path.text, "%s%c%s", first, separator, second);
     if (length < 0 || static_cast<std::size_t>(length) >= sizeof path.text) {
         errno = ENAMETOOLONG;
-        die("cannot name", name);
+        die("cannot name", second);
     }
     return path;
+}
+path_text joined(const char* folder, const char* name) {
+    return joined_by(folder, '/', name);
 }
 
 // Reads a whole file into a buffer on the heap, ending in a NUL; size is
@@ -240,9 +243,7 @@ void mount_host() {
 // of it.
 void write_atomically(const char* folder, const char* name, const char* text) {
     const path_text path = joined(folder, name);
-    char part_name[96];
-    (void)std::snprintf(part_name, sizeof part_name, "%s.part", name);
-    const path_text part = joined(folder, part_name);
+    const path_text part = joined(folder, joined_by(name, '.', "part").text);
     const int fd = open(part.text, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         die("cannot write", part.text);
@@ -255,13 +256,7 @@ void write_atomically(const char* folder, const char* name, const char* text) {
 
 // A file of the spool that belongs to a request: ID and its ending.
 path_text request_file(const char* id, const char* ending) {
-    path_text name;
-    const int length = std::snprintf(name.text, sizeof name.text, "%s.%s", id, ending);
-    if (length < 0 || static_cast<std::size_t>(length) >= sizeof name.text) {
-        errno = ENAMETOOLONG;
-        die("cannot name a file of the request", id);
-    }
-    return joined(spool, name.text);
+    return joined(spool, joined_by(id, '.', ending).text);
 }
 
 // A request, as its file gives it.
@@ -374,9 +369,7 @@ int open_output(const char* id, const char* ending) {
         (void)std::snprintf(end, sizeof end, "exited %d\n", WEXITSTATUS(status));
     // The output reaches the host's files before the end does.
     sync();
-    char status_name[80];
-    (void)std::snprintf(status_name, sizeof status_name, "%s.status", id);
-    write_atomically(spool, status_name, end);
+    write_atomically(spool, joined_by(id, '.', "status").text, end);
     _exit(0);
 }
 
