@@ -4,9 +4,9 @@
 #
 # SPDX-License-Identifier: MIT
 
-# The guide's layout is the tree's: its table names every folder that git
+# The guide's layout is the tree's: its list names every folder that git
 # tracks, and each folder and file that it names is there (a name without
-# a slash is a file of its row's folder; a word in capitals, PROCESSOR,
+# a slash is a file of its entry's folder; a word in capitals, PROCESSOR,
 # stands for any name, and at least one file must match). None of the
 # documents carries a date, but for the manual page's header, or a measured
 # time: a command prints those.
@@ -22,18 +22,27 @@ fault() {
   faults=$((faults + 1))
 }
 
-# The layout's rows: the folder, then the names in backquotes of its text.
-rows=$(awk '/^## / { inside = ($0 == "## Layout"); next }
-  inside && /^\| `[^`]*` \|/ {
-    split($0, cell, "|"); folder = cell[2]; gsub(/[ `]/, "", folder)
-    line = folder; rest = cell[3]
-    while (match(rest, /`[^`]*`/)) {
-      line = line " " substr(rest, RSTART + 1, RLENGTH - 2)
-      rest = substr(rest, RSTART + RLENGTH)
+# The layout's entries ("- `FOLDER/`: text", the text going on in lines
+# indented by two blanks): the folder, then the names in backquotes of its
+# text.
+rows=$(awk '
+  function flush() { if (entry != "") print entry; entry = "" }
+  function names(text) {
+    while (match(text, /`[^`]*`/)) {
+      entry = entry " " substr(text, RSTART + 1, RLENGTH - 2)
+      text = substr(text, RSTART + RLENGTH)
     }
-    print line
-  }' "$guide")
-[ -n "$rows" ] || fault "no layout table under \"## Layout\""
+  }
+  /^## / { flush(); inside = ($0 == "## Layout"); next }
+  !inside { next }
+  /^- `[^`]*`:/ {
+    flush(); folder = $2; gsub(/[`:]/, "", folder); entry = folder
+    names(substr($0, index($0, ":") + 1)); next
+  }
+  /^  / && entry != "" { names($0); next }
+  { flush() }
+  END { flush() }' "$guide")
+[ -n "$rows" ] || fault "no layout, a list of \"- \`FOLDER/\`: ...\" under \"## Layout\""
 # A name of the tree, a word in capitals matching any name.
 there() {
   local pattern=$1 matches
@@ -44,7 +53,7 @@ there() {
 }
 folders="" names=0
 while read -r folder words; do
-  [[ "$folder" == */ ]] || { fault "the layout's row [$folder] names no folder (FOLDER/)"; continue; }
+  [[ "$folder" == */ ]] || { fault "the layout's entry [$folder] names no folder (FOLDER/)"; continue; }
   [ -d "$top/$folder" ] || fault "the layout names the folder $folder, which is not there"
   folders+=" $folder"
   for word in $words; do
