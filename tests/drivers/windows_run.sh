@@ -21,7 +21,8 @@ source "$(dirname "$0")/../../scripts/c_locale.sh"
 c_locale
 export WINEDEBUG=-all
 mkdir -p "$work"
-out=$work/$case.out err=$work/$case.err
+# The case's own files: the cases run side by side, in one folder.
+out=$work/$case.out err=$work/$case.err wanted=$work/$case.wanted
 [ "$case" != full ] || out=/dev/full
 
 # The whole text that a command writes, its last line end kept.
@@ -73,28 +74,28 @@ fail() {
 }
 if [ "$case" = normal ]; then
   text=$(whole cat "$expected")
-  in_text_mode "${text%.}" "$work/wanted"
-  cmp -s "$out" "$work/wanted" || fail "standard output is [$(shown "$out")], expected [$(shown "$work/wanted")]"
+  in_text_mode "${text%.}" "$wanted"
+  cmp -s "$out" "$wanted" || fail "standard output is [$(shown "$out")], expected [$(shown "$wanted")]"
   [ ! -s "$err" ] || fail "standard error is [$(shown "$err")]"
   [ "$status" -eq 0 ] || fail "exit status $status, expected 0"
 elif [ "$case" = full ]; then
   # The report of the refused write, its location's line in digits, in the
   # platform's text mode.
-  tr -d '\r' <"$err" >"$work/full.lf"
-  location=$(report_location QUABEL.TEXT_FILES.DEVICE_ERROR "$work/full.lf") ||
+  tr -d '\r' <"$err" >"$work/$case.lf"
+  location=$(report_location QUABEL.TEXT_FILES.DEVICE_ERROR "$work/$case.lf") ||
     fail "standard error is [$(shown "$err")]"
   text=$(whole report_of QUABEL.TEXT_FILES.DEVICE_ERROR "$location")
-  in_text_mode "${text%.}" "$work/wanted"
-  cmp -s "$err" "$work/wanted" || fail "standard error is [$(shown "$err")], expected [$(shown "$work/wanted")]"
+  in_text_mode "${text%.}" "$wanted"
+  cmp -s "$err" "$wanted" || fail "standard error is [$(shown "$err")], expected [$(shown "$wanted")]"
   [ "$status" -eq 1 ] || fail "exit status $status, expected 1"
 else
   # The probe's line, ended; then the fault's report and status 1, or, for an
   # exception that the platform handles, nothing and status 0.
   $faulting || fail "no line of $fault_reports names the case"
-  in_text_mode $'partial\n' "$work/wanted"
-  cmp -s "$out" "$work/wanted" || fail "standard output is [$(shown "$out")], expected [$(shown "$work/wanted")]"
-  in_text_mode "$fault_report" "$work/wanted"
-  cmp -s "$err" "$work/wanted" || fail "standard error is [$(shown "$err")], expected [$(shown "$work/wanted")]"
+  in_text_mode $'partial\n' "$wanted"
+  cmp -s "$out" "$wanted" || fail "standard output is [$(shown "$out")], expected [$(shown "$wanted")]"
+  in_text_mode "$fault_report" "$wanted"
+  cmp -s "$err" "$wanted" || fail "standard error is [$(shown "$err")], expected [$(shown "$wanted")]"
   wanted_status=1
   [ -n "$fault_report" ] || wanted_status=0
   [ "$status" -eq "$wanted_status" ] || fail "exit status $status, expected $wanted_status"

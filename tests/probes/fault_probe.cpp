@@ -241,25 +241,25 @@ struct probe_case {
     void (*cause)();
 };
 const probe_case cases[] = {
-    {"divide", [] { zero = dividend / zero; }},
-    {"null", [] { *nowhere = 1; }},
-    {"recurse", [] { zero = descend(0); }},
-    {"calls", [] { zero = descend_by_calls(0); }},
-    {"large_frames", [] { zero = descend_in_large_frames(0); }},
-    {"illegal_instruction", illegal_instruction},
-    {"trap_instruction", trap_instruction},
-    {"float", invalid_operation},
-    {"integer_overflow", integer_overflow},
-    {"bus", in_page_error},
+    {.name = "divide", .cause = [] { zero = dividend / zero; }},
+    {.name = "null", .cause = [] { *nowhere = 1; }},
+    {.name = "recurse", .cause = [] { zero = descend(0); }},
+    {.name = "calls", .cause = [] { zero = descend_by_calls(0); }},
+    {.name = "large_frames", .cause = [] { zero = descend_in_large_frames(0); }},
+    {.name = "illegal_instruction", .cause = illegal_instruction},
+    {.name = "trap_instruction", .cause = trap_instruction},
+    {.name = "float", .cause = invalid_operation},
+    {.name = "integer_overflow", .cause = integer_overflow},
+    {.name = "bus", .cause = in_page_error},
 #ifdef _WIN32
     // Raises an exception that the platform handles itself: nothing to report.
-    {"debug_output", [] { OutputDebugStringA("quabel fault probe\n"); }},
+    {.name = "debug_output", .cause = [] { OutputDebugStringA("quabel fault probe\n"); }},
 #else
-    {"far_from_stack", fault_far_from_stack},
-    {"beyond_stack_limit", fault_beyond_stack_limit},
-    {"conditional_trap", a_conditional_trap},
+    {.name = "far_from_stack", .cause = fault_far_from_stack},
+    {.name = "beyond_stack_limit", .cause = fault_beyond_stack_limit},
+    {.name = "conditional_trap", .cause = a_conditional_trap},
     // The line stays unfinished: it must already be on standard output.
-    {"killed", [] { (void)kill(getpid(), SIGKILL); }},
+    {.name = "killed", .cause = [] { (void)kill(getpid(), SIGKILL); }},
 #endif
 };
 
