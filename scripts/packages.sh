@@ -43,6 +43,13 @@ install_lines() {
     packages_add_architecture_of "$package" || status=$?
     [ "$status" -lt 2 ] || { packages_take_off_added; echo "installer: $group cannot be installed" >&2; return 1; }
   done
+  # What the group may ask apt-cache about, asked at once.
+  packages_asking=()
+  for entry in "${entries[@]}"; do
+    read -r tool package <<< "$entry"
+    [[ -n "$tool" && "$package" == *:* ]] || continue
+    packages_tool_present "$tool" || packages_asking+=("$package")
+  done
   for entry in "${entries[@]}"; do
     read -r tool package <<< "$entry"
     [ -n "$tool" ] || continue
@@ -122,6 +129,7 @@ packages_add_architecture_of() {
     { echo "installer: dpkg --add-architecture $architecture failed" >&2; return 2; }
   packages_added+=("$architecture")
   packages_refreshed=""
+  packages_forget
 }
 
 # Takes an architecture that this run added off dpkg's again.
@@ -145,26 +153,67 @@ packages_take_off_added() {
 }
 
 # Whether the archive has a package of exactly this name: 0 it has, 1 it has
-# not, 2 apt-cache failed (named). apt takes a name with "+" in it for a
-# pattern where no package has it (g++-11 on Debian 13); apt-cache show
-# fails both where a package of another architecture is not there and where
-# it cannot read its lists, and says which, in English. A package of an
-# architecture that the archive's Release does not list is not asked for:
-# where apt keeps no cache of its lists, each question reads them all anew
-# (seven seconds here).
+# not, 2 apt-cache failed (named). A package of an architecture that the
+# archive's Release does not list is not asked for. apt-cache is asked once
+# for what a group may ask (packages_read_names, packages_read_pairs).
 packages_known() {
-  local output
   if [[ "$1" == *:* ]]; then
     packages_archive_has_architecture "${1#*:}" || return
-    packages_shown "$1" || return
-    return 0
+    packages_read_pairs "$1" || return 2
+    grep -qxF -e "$1" -e "${1%%:*}:all" <<< "$packages_pairs"
+  else
+    packages_read_names || return 2
+    grep -qxF -- "$1" <<< "$packages_names"
   fi
-  if ! output=$(LC_ALL=C.UTF-8 LANGUAGE='' apt-cache pkgnames "$1" 2>&1); then
-    echo "$output" >&2
-    echo "installer: apt-cache pkgnames $1 failed" >&2
-    return 2
+}
+
+# apt-cache's answers, kept until apt's lists or dpkg's architectures
+# change (packages_forget): where apt keeps no cache of its lists, each
+# question reads them all anew (seven seconds here, more with each
+# architecture added), and a group asks about each of its packages.
+packages_names="" packages_names_read="" packages_pairs="" packages_pairs_asked="" packages_asking=()
+packages_forget() {
+  packages_names_read="" packages_pairs_asked=""
+}
+
+# Every package name that the lists have, in any architecture. apt takes a
+# name with "+" in it for a pattern where no package has it (g++-11 on
+# Debian 13), so the names are read, not asked for one by one.
+packages_read_names() {
+  [ -z "$packages_names_read" ] || return 0
+  if ! packages_names=$(LC_ALL=C.UTF-8 LANGUAGE='' apt-cache pkgnames 2>&1); then
+    echo "$packages_names" >&2
+    echo "installer: apt-cache pkgnames failed" >&2
+    return 1
   fi
-  grep -qxF -- "$1" <<< "$output"
+  packages_names_read=1
+}
+
+# The packages of other architectures that apt-cache shows, as name:arch
+# (name:all for one of every architecture), of those that the group asks
+# about (packages_asking) and the one asked now. apt-cache show fails both
+# where none of them is there and where it cannot read its lists, and says
+# which, in English.
+packages_read_pairs() {
+  [[ " $packages_pairs_asked " != *" $1 "* ]] || return 0
+  local asked=() package shown log
+  for package in "${packages_asking[@]}" "$1"; do
+    [[ " ${asked[*]} " == *" $package "* ]] || ! packages_archive_has_architecture "${package#*:}" ||
+      asked+=("$package")
+  done
+  log=$(mktemp)
+  if shown=$(LC_ALL=C.UTF-8 LANGUAGE='' apt-cache show "${asked[@]}" 2>"$log"); then
+    packages_pairs=$(awk '/^Package: / { name = $2 } /^Architecture: / { print name ":" $2 }' <<< "$shown")
+  elif [ "$(cat "$log")" = "E: No packages found" ]; then
+    packages_pairs=""
+  else
+    cat "$log" >&2
+    rm -f "$log"
+    echo "installer: apt-cache show ${asked[*]} failed" >&2
+    return 1
+  fi
+  rm -f "$log"
+  packages_pairs_asked=${asked[*]}
 }
 
 # Whether apt-cache, given the options that follow the package, shows it:
@@ -243,6 +292,7 @@ packages_refresh() {
   fi
   rm -f "$log"
   packages_refreshed=1
+  packages_forget
 }
 
 # The archive from which this system's apt fetches Debian's own release, as

@@ -13,7 +13,8 @@
 # fetched again for it, and is installed; a group's architectures are
 # added together, and the lists fetched once for them; each failure of apt,
 # apt-cache or dpkg fails the group, named, is never taken for a package
-# that the archive does not have, and leaves no architecture added; a
+# that the archive does not have, and leaves no architecture added; apt-cache
+# is asked for the names twice for three groups, not for each package; a
 # package of an architecture that the archive lacks is known absent without
 # apt; the archive's mirror is read from a long list whole.
 # Usage: bash tests/package/installer.sh
@@ -48,10 +49,18 @@ stand_in apt-get 'case $1 in
   indextargets) cat "$work/targets" ;;
   *) echo "apt-get $*" >>"$work/log" ;;
 esac'
-stand_in apt-cache 'case $1 in
-  pkgnames) grep -x -- "$2" "$work/archive" || true ;;
-  show) grep -qxF -- "$2" "$work/archive" && grep -qxF -- "${2#*:}" "$work/foreign" ||
-    { echo "E: No packages found" >&2; exit 100; } ;;
+stand_in apt-cache 'echo "apt-cache $1" >>"$work/asked"
+case $1 in
+  pkgnames) grep -v : "$work/archive" || true ;;
+  show)
+    shift
+    shown=0
+    for package; do
+      grep -qxF -- "$package" "$work/archive" && grep -qxF -- "${package#*:}" "$work/foreign" || continue
+      printf "Package: %s\nArchitecture: %s\n\n" "${package%%:*}" "${package#*:}"
+      shown=1
+    done
+    [ "$shown" -eq 1 ] || { echo "E: No packages found" >&2; exit 100; } ;;
 esac'
 stand_in apt-config 'echo "lists='\''$work/lists/'\''"'
 stand_in dpkg 'case $1 in
@@ -76,13 +85,20 @@ run() {
 }
 
 # Three groups of a groups' file, installed as the test command installs
-# its own.
-printf '[one]\n/absent/a tool-a\n[two]\n/absent/b tool-b\n[three]\n/absent/c tool-c\n' >"$work/groups"
+# its own; apt-cache, which may read all of apt's lists for each question,
+# is asked for the names in them once before they are fetched and once
+# after, not for each package.
+printf '[one]\n/absent/a tool-a\n/absent/d tool-d\n[two]\n/absent/b tool-b\n[three]\n/absent/c tool-c\n' \
+  >"$work/groups"
+: >"$work/asked"
 run "packages_groups=$work/groups; install_group one; install_group two; install_group three"
 expect "three groups" "apt-get update -qq
-apt-get install -y -qq --no-install-recommends tool-a
+apt-get install -y -qq --no-install-recommends tool-a tool-d
 apt-get install -y -qq --no-install-recommends tool-b
 apt-get install -y -qq --no-install-recommends tool-c"
+[ "$(paste -s -d ';' "$work/asked")" = "apt-cache pkgnames;apt-cache pkgnames" ] ||
+  { echo "installer: three groups asked [$(paste -s -d ';' "$work/asked")] of apt-cache, not its names twice"
+    faults=$((faults + 1)); }
 
 run 'install_lines musl <<< "/absent/libc.a musl-dev:loong64"'
 expect "an architecture the archive lacks" ""
@@ -127,7 +143,7 @@ done <<'FAILURES'
 dpkg --add-architecture|musl-dev:s390x|installer: dpkg --add-architecture s390x failed
 dpkg --print-foreign-architectures|musl-dev:s390x|installer: dpkg --print-foreign-architectures failed
 apt-cache show|musl-dev:s390x|installer: apt-cache show musl-dev:s390x failed
-apt-cache pkgnames|tool-e|installer: apt-cache pkgnames tool-e failed
+apt-cache pkgnames|tool-e|installer: apt-cache pkgnames failed
 apt-get update|musl-dev:s390x|installer: apt-get update failed
 apt-get install|musl-dev:s390x|installer: apt-get install failed for failing: musl-dev:s390x
 apt-get install|tool-a|installer: apt-get install failed for failing: tool-a
@@ -172,6 +188,6 @@ echo "apt-get indextargets" >"$work/failing"
 : >"$work/failing"
 
 [ "$faults" -eq 0 ] || exit 1
-echo "installer: three groups fetch the lists once; an absent architecture is left alone, one without the" \
+echo "installer: three groups fetch the lists once and read apt-cache's names twice; an absent architecture is left alone, one without the" \
   "package taken off again, one with it added and fetched, a group's architectures fetched at once; each" \
   "failure of apt and dpkg fails, named, with no architecture left added; the mirror read from a long list"
