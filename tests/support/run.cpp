@@ -44,14 +44,32 @@ int send(pid_t child, const sent_signal& s) {
     return -1;
 }
 
-std::string temp_path() {
-    char name[] = "/tmp/quabel-test-XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd < 0)
-        throw std::runtime_error("mkstemp failed");
-    close(fd);
-    return name;
-}
+// A fresh, empty file of the runner's own, in TMPDIR or else /tmp, removed
+// when it goes out of scope: also where a run throws, as the runner's own
+// failures do.
+class temp_file {
+  public:
+    temp_file() {
+        const char* folder = std::getenv("TMPDIR");
+        std::string name =
+            std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/quabel-test-XXXXXX";
+        const int fd = mkstemp(name.data());
+        if (fd < 0)
+            throw std::runtime_error("mkstemp failed in " + name.substr(0, name.rfind('/')) + ": " +
+                                     std::strerror(errno));
+        close(fd);
+        path_ = std::move(name);
+    }
+    ~temp_file() { unlink(path_.c_str()); }
+    temp_file(const temp_file&) = delete;
+    temp_file& operator=(const temp_file&) = delete;
+    temp_file(temp_file&&) = delete;
+    temp_file& operator=(temp_file&&) = delete;
+    [[nodiscard]] const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
 
 // Moves a descriptor out of the way of the standard ones, which the test
 // process itself may have had closed.
@@ -120,16 +138,11 @@ class sink_file {
 // A fresh file, read back afterwards.
 class capture_file final : public sink_file {
   public:
-    capture_file() : path_(temp_path()) {}
-    int open_in_child() override { return above_standard(open(path_.c_str(), O_WRONLY | O_TRUNC)); }
-    std::string collect(std::string /*read*/) override {
-        std::string text = read_file(path_);
-        unlink(path_.c_str());
-        return text;
-    }
+    int open_in_child() override { return above_standard(open(file_.path().c_str(), O_WRONLY | O_TRUNC)); }
+    std::string collect(std::string /*read*/) override { return read_file(file_.path()); }
 
   private:
-    std::string path_;
+    temp_file file_;
 };
 
 // The end of an existing file, to which the child appends.
@@ -387,7 +400,8 @@ std::string read_file(const std::string& path) {
 }
 
 run_result run_program(const std::string& path, const run_options& options) {
-    const std::string in_path = temp_path();
+    const temp_file input;
+    const std::string& in_path = input.path();
     if (options.input) {
         FILE* f = std::fopen(in_path.c_str(), "wb");
         if (f == nullptr ||
@@ -508,17 +522,15 @@ run_result run_program(const std::string& path, const run_options& options) {
         result.exit_code = WEXITSTATUS(status);
     if (WIFSIGNALED(status))
         result.signal = WTERMSIG(status);
-    unlink(in_path.c_str());
     return result;
 }
 
 std::vector<std::string> calls_made(const std::string& path, run_options options, run_result& result) {
-    const std::string log_path = temp_path();
-    options.env.push_back("QUABEL_SEAM_LOG=" + log_path);
+    const temp_file log_file;
+    options.env.push_back("QUABEL_SEAM_LOG=" + log_file.path());
     result = run_program(path, options);
     std::vector<std::string> calls;
-    const std::string log = read_file(log_path);
-    unlink(log_path.c_str());
+    const std::string log = read_file(log_file.path());
     size_t at = 0;
     for (size_t end; (end = log.find('\n', at)) != std::string::npos; at = end + 1)
         calls.push_back(log.substr(at, end - at));
