@@ -188,6 +188,7 @@ echo "apt-get indextargets" >"$work/failing"
 : >"$work/failing"
 
 [ "$faults" -eq 0 ] || exit 1
-echo "installer: three groups fetch the lists once and read apt-cache's names twice; an absent architecture is left alone, one without the" \
-  "package taken off again, one with it added and fetched, a group's architectures fetched at once; each" \
-  "failure of apt and dpkg fails, named, with no architecture left added; the mirror read from a long list"
+echo "installer: three groups fetch the lists once and read apt-cache's names twice; an absent architecture" \
+  "is left alone, one without the package taken off again, one with it added and fetched, a group's" \
+  "architectures fetched at once; each failure of apt and dpkg fails, named, with no architecture left added;" \
+  "the mirror read from a long list"
