@@ -34,21 +34,17 @@ install_lines() {
   packages_added=()
   mapfile -t entries
   # The architectures of the group's packages are added first, all of them,
-  # so that apt fetches its lists once for them, not once for each.
-  for entry in "${entries[@]}"; do
-    read -r tool package <<< "$entry"
-    [[ -n "$tool" && "$package" == *:* ]] || continue
-    ! packages_tool_present "$tool" || continue
-    status=0
-    packages_add_architecture_of "$package" || status=$?
-    [ "$status" -lt 2 ] || { packages_take_off_added; echo "installer: $group cannot be installed" >&2; return 1; }
-  done
-  # What the group may ask apt-cache about, asked at once.
+  # so that apt fetches its lists once for them, not once for each; and the
+  # packages are what the group will ask apt-cache about, at once.
   packages_asking=()
   for entry in "${entries[@]}"; do
     read -r tool package <<< "$entry"
     [[ -n "$tool" && "$package" == *:* ]] || continue
-    packages_tool_present "$tool" || packages_asking+=("$package")
+    ! packages_tool_present "$tool" || continue
+    packages_asking+=("$package")
+    status=0
+    packages_add_architecture_of "$package" || status=$?
+    [ "$status" -lt 2 ] || { packages_take_off_added; echo "installer: $group cannot be installed" >&2; return 1; }
   done
   for entry in "${entries[@]}"; do
     read -r tool package <<< "$entry"
