@@ -268,9 +268,11 @@ const probe_case cases[] = {
 void quabel() {
     const char* probe = std::getenv("QUABEL_PROBE");
     write_text(standard_out, "partial");
-    if (probe != nullptr)
-        for (const probe_case& c : cases)
-            if (std::strcmp(probe, c.name) == 0)
-                c.cause();
+    // Without a case the line stays unfinished: main's shut-down ends it.
+    if (probe == nullptr)
+        return;
+    for (const probe_case& c : cases)
+        if (std::strcmp(probe, c.name) == 0)
+            c.cause();
     end_line(standard_out);
 }
