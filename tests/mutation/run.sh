@@ -11,24 +11,35 @@
 # anyone can observe) are listed with their reason and not run; entries whose
 # text is no longer in the code are stale. Prints a line a mutant, then the
 # score, and exits 1 when a mutant survived or an entry is stale.
-# Usage: bash tests/mutation/run.sh [regex]   (only entries whose file, text
-#        or note match the extended regular expression)
+# With --stale, it builds nothing and only lists the stale entries, in the
+# tree as it is: the quick test's check that the table follows the code.
+# Usage: bash tests/mutation/run.sh [--stale] [regex]   (only entries whose
+#        file, text or note match the extended regular expression)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 table=tests/mutation/mutants.tsv
+stale_only=""
+if [ "${1:-}" = --stale ]; then
+  stale_only=1
+  shift
+fi
 filter=${1:-}
 jobs=$(nproc 2>/dev/null || echo 2)
 
-# Two copies of the files git knows, as they are in the working tree: one to
-# build with faults, one untouched, from which each fault is undone. The
-# working tree itself may change while the run goes on.
-work=$(mktemp -d /tmp/quabel-mutation-XXXXXX)
-trap 'rm -rf "$work"' EXIT
-mkdir "$work/tree" "$work/pristine"
-git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$work/pristine"
-cp -a "$work/pristine/." "$work/tree"
-source=$work/pristine
-cd "$work/tree"
+if [ -n "$stale_only" ]; then
+  source=$PWD
+else
+  # Two copies of the files git knows, as they are in the working tree: one
+  # to build with faults, one untouched, from which each fault is undone.
+  # The working tree itself may change while the run goes on.
+  work=$(mktemp -d /tmp/quabel-mutation-XXXXXX)
+  trap 'rm -rf "$work"' EXIT
+  mkdir "$work/tree" "$work/pristine"
+  git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$work/pristine"
+  cp -a "$work/pristine/." "$work/tree"
+  source=$work/pristine
+  cd "$work/tree"
+fi
 
 # Occurrences of the text in a file of the untouched source.
 occurrences() {
@@ -46,7 +57,7 @@ prepare() {
   ready[$1]=1
 }
 
-killed=0 survived=0 uncompiled=0 equivalent=0 stale=0
+killed=0 survived=0 uncompiled=0 equivalent=0 stale=0 current=0
 survivors=()
 start=$(date +%s)
 number=0
@@ -65,10 +76,15 @@ while IFS= read -r line; do
   text=${text//\{NL\}/$'\n'}
   replacement=${replacement//\{NL\}/$'\n'}
   label="#$number $file: $note"
-  found=$(occurrences "$file" "$text")
+  found=0
+  [ ! -f "$source/$file" ] || found=$(occurrences "$file" "$text")
   if [ "$found" != 1 ]; then
-    echo "stale          $label (the text stands $found times in the code, not once)"
+    echo "stale          $label (the text stands $found times in $file, not once)"
     stale=$((stale + 1))
+    continue
+  fi
+  if [ -n "$stale_only" ]; then
+    current=$((current + 1))
     continue
   fi
   if [ "$kind" = equivalent ]; then
@@ -94,6 +110,12 @@ while IFS= read -r line; do
   cp "$source/$file" "$file"
 done < "$source/$table"
 
+if [ -n "$stale_only" ]; then
+  echo "mutants: $current current, $stale stale"
+  # A table that names nothing here checks nothing.
+  [ "$stale" -eq 0 ] && [ "$current" -gt 0 ]
+  exit
+fi
 tested=$((killed + survived))
 echo
 echo "mutants: $killed killed, $survived survived, $uncompiled did not compile, $equivalent equivalent (not run)," \
