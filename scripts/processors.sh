@@ -50,10 +50,17 @@ processors_named_exist() {
   done
 }
 
-# The presets of a kind (configure, build, test), a name a line, as cmake
-# reads them.
+# The presets of a kind (configure, build, test) that are not hidden, a
+# line each, read from CMakePresets.json (scripts/presets.cmake): with
+# "fields", every field that the reader gives; else the name alone.
 presets() {
-  cmake --list-presets="$1" | sed -n 's/^  "\([^"]*\)".*/\1/p'
+  local lines
+  lines=$(cmake -DKIND="$1" -P "$processors_folder/../scripts/presets.cmake") || return
+  if [ "${2:-}" = fields ]; then
+    echo "$lines"
+  else
+    cut -f1 <<< "$lines"
+  fi
 }
 
 # Whether a processor has a musl preset, musl-PROCESSOR, among the

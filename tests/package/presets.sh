@@ -4,44 +4,51 @@
 #
 # SPDX-License-Identifier: MIT
 
-# The presets and the toolchain files agree, as cmake reads them: each
-# processor's toolchain file (cmake/PROCESSOR.cmake, including
-# linux-cross.cmake) has a configure preset of its name; every configure
-# preset has its build and test presets; the toolchain file that a preset
-# names is there; and a preset that builds its programs for musl is named
-# musl-PROCESSOR, after their toolchain file cmake/PROCESSOR-musl.cmake,
-# which is there; the guide's table of processors names each processor
-# once, by its preset, with the kernel that its toolchain file names, and
-# names no other; each kernel that a toolchain file
-# names has its row in cmake/kernels.txt, and scripts/kernels.sh runs. Run
-# first by the full test, so that a processor added without its presets
-# fails at once.
+# The presets and the toolchain files agree, as CMakePresets.json gives
+# them (scripts/presets.cmake reads it as JSON): each processor's toolchain
+# file (cmake/PROCESSOR.cmake, including linux-cross.cmake) has a configure
+# preset of its name; every configure preset has its build and test
+# presets; the toolchain file that a preset names is there, and a
+# processor's presets name its own; a preset that builds its programs for
+# musl is named musl-PROCESSOR, after their toolchain file
+# cmake/PROCESSOR-musl.cmake, which is there; the guide's table of
+# processors names each processor once, by its preset, with the kernel
+# that its toolchain file names, and names no other; each kernel that a
+# toolchain file names has its row in cmake/kernels.txt, and
+# scripts/kernels.sh runs. Run first by the full test, so that a processor
+# added without its presets fails at once.
 # Usage: bash tests/package/presets.sh
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/processors.sh
 configure=$(presets configure)
-build=$(presets build)
-test=$(presets test)
+processors=$(cross_processors)
+tab=$'\t'
+build=$(presets build fields)
+test=$(presets test fields)
 faults=()
 for processor in $(cross_processors); do
   grep -qxF "$processor" <<< "$configure" || faults+=("cmake/$processor.cmake: no configure preset $processor")
 done
-for preset in $configure; do
-  grep -qxF "$preset" <<< "$build" || faults+=("$preset: no build preset of that name")
-  grep -qxF "$preset" <<< "$test" || faults+=("$preset: no test preset of that name")
-  settings=$(cmake --preset "$preset" -N)
-  toolchain=$(sed -n 's/^  CMAKE_TOOLCHAIN_FILE[^=]*="\(.*\)"$/\1/p' <<< "$settings")
-  [ -z "$toolchain" ] || [ -f "$toolchain" ] || faults+=("$preset: no toolchain file $toolchain")
-  musl=$(sed -n 's/^  QUABEL_MUSL_TOOLCHAIN[^=]*="\(.*\)"$/\1/p' <<< "$settings")
+[ -n "$configure" ] || faults+=("CMakePresets.json: no configure preset")
+# Each configure preset with its toolchain files, as it inherits them.
+while IFS=$'\t' read -r preset toolchain musl; do
+  grep -qxF "$preset$tab$preset" <<< "$build" || faults+=("$preset: no build preset of that name for it")
+  grep -qxF "$preset$tab$preset" <<< "$test" || faults+=("$preset: no test preset of that name for it")
+  [ "$toolchain" = - ] || [ -f "$toolchain" ] || faults+=("$preset: no toolchain file $toolchain")
+  # A processor's presets, its own and its musl one, name its toolchain file.
+  processor=${preset#musl-}
+  if grep -qxF "$processor" <<< "$processors" && [ "$toolchain" != "$PWD/cmake/$processor.cmake" ]; then
+    faults+=("$preset: its toolchain file is to be cmake/$processor.cmake; it names [$toolchain]")
+  fi
   if [[ "$preset" == musl-* ]]; then
     wanted=${preset#musl-}-musl.cmake
     [ "$musl" = "$wanted" ] && [ -f "cmake/$wanted" ] ||
       faults+=("$preset: its programs' toolchain file is to be cmake/$wanted, which is there; it names [$musl]")
-  elif [ -n "$musl" ]; then
+  elif [ "$musl" != - ]; then
     faults+=("$preset: it builds its programs for musl, and is not named musl-PROCESSOR")
   fi
-done
+done <<< "$(presets configure fields)"
 # Each kernel that a toolchain file names has its row, and the kernels'
 # script, run as the configure tells a maintainer to run it, ends and names
 # its folder last where each kernel is unpacked already (nothing to fetch;
