@@ -36,14 +36,31 @@ spool=$2
 shift 2
 console=$spool/console.log
 
-# The guest's qemu, read once it has started; its test and the pauses
-# below start no process, since a run waits with them for as long as its
-# program runs, and every process started takes processor time from the
-# guests.
-qemu_pid=""
+# The guest's qemu, its process and the time at which that process began,
+# read once it has started; its test and the pauses below start no
+# process, since a run waits with them for as long as its program runs, and
+# every process started takes processor time from the guests.
+# qemu is no child of this script's by the time anyone waits for it: the
+# process that adopts it (a container's first process may be ctest) may
+# never reap it. So it has ended where its process is gone, a zombie, or
+# another process that has taken its number since: as the system's table
+# of processes says (its state and its start, the third and the 22nd
+# fields of /proc/PID/stat, after the name in parentheses), not as a
+# signal's delivery would, which a zombie takes.
+qemu_pid="" qemu_began=""
+# The state and the start of process $1, into process_state and
+# process_began; fails where there is no such process.
+process_state="" process_began=""
+read_process() {
+  local stat fields
+  read -r stat 2>/dev/null < "/proc/$1/stat" || return 1
+  read -r -a fields <<< "${stat##*) }"
+  process_state=${fields[0]} process_began=${fields[19]}
+}
 qemu_running() {
-  [ -n "$qemu_pid" ] || { [ -s "$spool/qemu.pid" ] && read -r qemu_pid < "$spool/qemu.pid"; } || return 1
-  kill -0 "$qemu_pid" 2>/dev/null
+  [ -n "$qemu_pid" ] || { [ -s "$spool/qemu.pid" ] && read -r qemu_pid qemu_began < "$spool/qemu.pid"; } ||
+    return 1
+  read_process "$qemu_pid" && [[ "$process_state" != [ZX] ]] && [ "$process_began" = "$qemu_began" ]
 }
 
 # Waits SECONDS: a read that times out, on a pipe of this shell's own that
@@ -123,7 +140,7 @@ start() {
   done
   [ -n "$image" ] ||
     { echo "guest: no kernel image of $version in $kernel/boot or $kernel/lib/modules/$version" >&2; exit 1; }
-  ! qemu_running || { echo "guest: a guest of $spool runs already (process $(cat "$spool/qemu.pid"))" >&2; exit 1; }
+  ! qemu_running || { echo "guest: a guest of $spool runs already (process $qemu_pid)" >&2; exit 1; }
   rm -rf "$spool"
   mkdir -p "$spool/requests"
   root=$spool/root
@@ -167,7 +184,9 @@ start() {
     -fsdev "local,id=spool,path=$spool/requests,security_model=none" -device "$device,fsdev=spool,mount_tag=spool" \
     < /dev/null >> "$console" 2>&1 {never_written}<&- &
   qemu_pid=$!
-  echo "$qemu_pid" > "$spool/qemu.pid"
+  read_process "$qemu_pid" || true
+  qemu_began=$process_began
+  echo "$qemu_pid $qemu_began" > "$spool/qemu.pid"
   await 0.1 300 test -e "$spool/requests/booted" || status=$?
   case $status in
     2) echo "guest: the kernel $image did not come up: qemu-system ended" >&2 ;;
