@@ -16,9 +16,9 @@
 #include "fixture_texts.h"
 
 struct expected_write {
-    const char* function;  // "fwrite" or "fputc"
+    const char* function = nullptr;  // "fwrite" or "fputc"
     std::string bytes;
-    bool starts_mid_line;  // the line was unfinished when this write began
+    bool starts_mid_line = false;  // the line was unfinished when this write began
 };
 
 inline const std::vector<expected_write> expected_writes = [] {

@@ -77,7 +77,7 @@ std::string expected_report(const std::string& probe) {
 }
 
 struct fault {
-    const char* probe;
+    const char* probe = nullptr;
     // Why the row cannot run here, or nothing; a row without it runs
     // everywhere.
     const char* (*cannot_run)() = nullptr;

@@ -12,7 +12,7 @@
 #include "frame/failure.h"
 
 struct raised {
-    named_error error;
+    named_error error{};
     std::string message;
 };
 

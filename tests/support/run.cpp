@@ -337,7 +337,10 @@ bool may_limit(decltype(RLIMIT_AS) resource, rlim_t value) {
 // The limits that a run may ask for, each with its resource and its name.
 struct asked_limit {
     decltype(RLIMIT_AS) resource;
-    const char* name;
+    const char* name = nullptr;
+    // A reference member has no default: every initialization of the
+    // aggregate binds it, or does not compile.
+    // cppcheck-suppress uninitMemberVarNoCtor
     const std::optional<rlim_t>& value;
 };
 

@@ -22,8 +22,8 @@ TEST(ProcessRunner, ReadsBothPipesTogether) {
     // Well past a pipe's capacity (64 KiB on Linux), in each order.
     const struct {
         std::vector<std::string> writes;
-        size_t out;
-        size_t err;
+        size_t out = 0;
+        size_t err = 0;
     } cases[] = {
         {.writes = {"err", "300000", "out", "10"}, .out = 10, .err = 300000},
         {.writes = {"out", "300000", "err", "10"}, .out = 300000, .err = 10},
