@@ -25,8 +25,28 @@ packages_groups=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/package_groups.txt
 install_group() {
   grep -qxF "[$1]" "$packages_groups" ||
     { echo "installer: no group [$1] in $packages_groups" >&2; return 1; }
-  install_lines "$1" <<< "$(awk -v group="[$1]" '/^\[/ { inside = ($0 == group); next } inside && NF && !/^#/' \
-    "$packages_groups")"
+  # @GCC@ and @CLANG@ are the versions that releases.txt gives this
+  # release; a line of one that it does not give is left out.
+  local gcc clang
+  gcc=$(release_compiler oldest_gcc) clang=$(release_compiler newest_clang)
+  install_lines "$1" <<< "$(awk -v group="[$1]" -v gcc="$gcc" -v clang="$clang" '
+    /^\[/ { inside = ($0 == group); next }
+    !inside || !NF || /^#/ { next }
+    /@GCC@/ && gcc == "-" || /@CLANG@/ && clang == "-" { next }
+    { gsub(/@GCC@/, gcc); gsub(/@CLANG@/, clang); print }' "$packages_groups")"
+}
+
+# A field of this release's row of releases.txt (oldest_gcc, newest_clang):
+# "-" where the release has no row.
+release_compiler() {
+  local release
+  release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+  awk -F' *[|] *' -v release="$release" -v field="$1" '
+    /^#/ || !NF { next }
+    !named { for (i = 1; i <= NF; i++) if ($i == field) at = i; named = 1; if (!at) exit 1; next }
+    $1 == release { value = $at }
+    END { if (at) print value == "" ? "-" : value; else exit 1 }' "${packages_groups%/*}/releases.txt" ||
+    { echo "installer: releases.txt has no field $1" >&2; return 1; }
 }
 
 install_lines() {

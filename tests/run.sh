@@ -171,14 +171,29 @@ skip() {
   echo "$1: skipped: $2"
   skipped=$((skipped + 1))
 }
-# A preset for a compiler that this system does not have, or whose compiler
-# is another preset's already (the system's own compiler, named by its
-# version): one skip.
+# The compilers beside the system's own that this release is tested with
+# (scripts/releases.txt), for the presets that name them by their version.
+QUABEL_OLDEST_GCC=$(release_compiler oldest_gcc)
+QUABEL_NEWEST_CLANG=$(release_compiler newest_clang)
+export QUABEL_OLDEST_GCC QUABEL_NEWEST_CLANG
+release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+# Whether two commands are the same program: the system's own compiler is
+# a link to one of those named by their version.
+same_program() {
+  [ "$(readlink -f "$(command -v "$1")")" = "$(readlink -f "$(command -v "$2")")" ]
+}
+# A preset for a compiler of the version given second ("-": none for this
+# release), named third with the version put in: one skip where the release
+# names none, where this system does not have it, or where it is the
+# system's own (named fourth), with which another preset builds.
 run_preset_with() {
-  if ! command -v "$2" >/dev/null 2>&1; then
-    skip "== $1" "no $2 on this system"
-  elif [ "$("$2" --version | head -n 1)" = "$("$3" --version 2>/dev/null | head -n 1)" ]; then
-    skip "== $1" "$2 is this system's $3, with which another preset builds"
+  local compiler=${3//@/$2}
+  if [ "$2" = - ]; then
+    skip "== $1" "scripts/releases.txt names no such compiler for ${release:-this release}"
+  elif ! command -v "$compiler" >/dev/null 2>&1; then
+    skip "== $1" "no $compiler on this system"
+  elif same_program "$compiler" "$4"; then
+    skip "== $1" "$compiler is this system's $4, with which another preset builds"
   else
     run_preset "$1"
   fi
@@ -211,35 +226,38 @@ with_hard_stack_limit() {
 stage "default, after ulimit -s 8192"
 test_preset default "default, after ulimit -s 8192" with_hard_stack_limit
 # The oldest and the newest compiler that build the program.
-run_preset_with gcc-11 g++-11 g++
-run_preset_with clang-19 clang++-19 clang++
+run_preset_with gcc-oldest "$QUABEL_OLDEST_GCC" g++-@ g++
+run_preset_with clang-newest "$QUABEL_NEWEST_CLANG" clang++-@ clang++
 
 # Coverage of the program's code by the tests, lines, branches and MC/DC,
 # with its report; each process of the tests writes a profile of its own.
-if command -v clang++-19 >/dev/null 2>&1 && command -v llvm-cov-19 >/dev/null 2>&1; then
+if [ "$QUABEL_NEWEST_CLANG" = - ]; then
+  skip "== coverage" "scripts/releases.txt names no clang for ${release:-this release}"
+elif command -v "clang++-$QUABEL_NEWEST_CLANG" >/dev/null 2>&1 &&
+    command -v "llvm-cov-$QUABEL_NEWEST_CLANG" >/dev/null 2>&1; then
   rm -rf build-coverage/profiles
   run_preset coverage
   check bash tests/coverage/report.sh build-coverage
 else
-  skip "== coverage" "no clang++-19 and llvm-cov-19 on this system"
+  skip "== coverage" "no clang++-$QUABEL_NEWEST_CLANG and llvm-cov-$QUABEL_NEWEST_CLANG on this system"
 fi
 
 stage "source checks"
 sources=$(git ls-files '*.cpp' '*.h' '*.c')
-# The tools of a kind that are here, each version once: the system's own,
-# and the newest where the system has an older one.
+# The tools of a kind that are here, each program once: the system's own,
+# and the newest where it is another (releases.txt's clang).
 tools_of_each_version() {
-  local tool seen=""
+  local tool kept=()
   for tool in "$@"; do
     command -v "$tool" >/dev/null 2>&1 || continue
-    local version
-    version=$(LC_ALL=C "$tool" --version | grep -o 'version [0-9]*' | head -n 1)
-    [[ "$seen" == *"[$version]"* ]] && continue
-    seen+="[$version]"
+    [ "${#kept[@]}" -eq 0 ] || ! same_program "$tool" "${kept[0]}" || continue
+    kept+=("$tool")
     echo "$tool"
   done
 }
-formatters=$(tools_of_each_version clang-format clang-format-19)
+newest=""
+[ "$QUABEL_NEWEST_CLANG" = - ] || newest=-$QUABEL_NEWEST_CLANG
+formatters=$(tools_of_each_version clang-format ${newest:+"clang-format$newest"})
 [ -n "$formatters" ] || skip clang-format "no clang-format on this system"
 for format in $formatters; do
   check "$format" --dry-run --Werror $sources
@@ -287,7 +305,7 @@ tidy() {
 # one, where the system has it beside an older one, the program's own code.
 program_files=$(git ls-files 'src/*.cpp' | grep -v _windows)
 test_files=$(git ls-files 'tests/*.cpp')
-read -r -a tidy_tools <<< "$(tools_of_each_version clang-tidy clang-tidy-19 | tr '\n' ' ')"
+read -r -a tidy_tools <<< "$(tools_of_each_version clang-tidy ${newest:+"clang-tidy$newest"} | tr '\n' ' ')"
 if [ "${#tidy_tools[@]}" -eq 0 ]; then
   skip clang-tidy "no clang-tidy on this system"
 else

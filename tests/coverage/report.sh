@@ -19,8 +19,8 @@ source "$(dirname "$0")/../../scripts/c_locale.sh"
 c_locale
 cd "$(dirname "$0")/../.."
 build=$1
-profdata=llvm-profdata-19
-cov=llvm-cov-19
+# The profile's tools of the build's compiler, as its configure found them.
+{ read -r profdata && read -r cov; } < "$build/coverage-tools.txt"
 
 # Every file of src/ is measured but those that cannot run here.
 excluded="src/frame/fault_handler_windows.cpp: Windows alone; the mingw preset builds it and runs it under Wine"
