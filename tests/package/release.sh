@@ -36,7 +36,7 @@ work=$(realpath "$work")
 (cd "$dist" && sha256sum --check --quiet SHA256SUMS)
 echo "release: SHA256SUMS verified"
 
-deb=$(ls "$dist"/quabel_*_amd64.deb)
+deb=$(ls "$dist"/quabel_*_"$(dpkg --print-architecture)".deb)
 dpkg-deb --extract "$deb" "$work/deb"
 "$work/deb/usr/bin/quabel" >"$work/deb.out"
 cmp "$work/deb.out" "$expected" || { echo "release: the packaged program does not write the expected bytes"; exit 1; }
@@ -191,9 +191,11 @@ echo "release: the static executables need no loader, run with an empty environm
 # at most 8,000 instructions.
 static=$(ls "$work"/quabel-*-linux-x86_64/quabel)
 processor=x86_64 emulator=()
-counted=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null "$static" 2>&1 >/dev/null) ||
+# The count is the profile's own summary line, which callgrind's file
+# format defines, not its words on standard error.
+counted=$(valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" "$static" 2>&1 >/dev/null) ||
   { echo "callgrind failed on the x86-64 static executable:"; echo "$counted"; exit 1; }
-instructions=$(sed -n 's/.*Collected : \([0-9]*\).*/\1/p' <<< "$counted")
+instructions=$(sed -n 's/^summary: \([0-9]*\)$/\1/p' "$work/callgrind.out")
 [ -n "$instructions" ] || { echo "callgrind counted no instructions:"; echo "$counted"; exit 1; }
 [ "$instructions" -le 8000 ] || { echo "the static executable takes $instructions instructions"; exit 1; }
 static_check program_check_cut "$(program_end_of_line 3)"
@@ -204,9 +206,17 @@ echo "release: the x86-64 static executable runs in $instructions instructions, 
 
 unzip -q "$dist"/quabel-*-windows-x86_64.zip -d "$work"
 exe=$(ls "$work"/quabel-*-windows-x86_64/quabel.exe)
-# Wine 10 wants a session's runtime folder, as a desktop has.
+if ! command -v wine >/dev/null 2>&1; then
+  echo "skipped: quabel.exe under Wine: no wine on this system"
+  exit 0
+fi
+# Wine 10 wants a session's runtime folder, as a desktop has. Wine's own
+# notes on standard error (a prefix made) are shown only where the run fails.
 mkdir -m 700 "$work/runtime"
 export WINEPREFIX=$work/wine XDG_RUNTIME_DIR=$work/runtime WINEDEBUG=-all
-wine "$exe" > "$work/windows.out" 2>/dev/null
-sed 's/$/\r/' "$expected" | cmp - "$work/windows.out"
+status=0
+wine "$exe" > "$work/windows.out" 2> "$work/windows.err" || status=$?
+[ "$status" -eq 0 ] || { cat "$work/windows.err"; echo "release: quabel.exe under Wine ended with status $status"; exit 1; }
+sed 's/$/\r/' "$expected" | cmp - "$work/windows.out" ||
+  { echo "release: quabel.exe under Wine does not write the expected bytes"; exit 1; }
 echo "release: quabel.exe from the zip writes $(stat -c %s "$work/windows.out") bytes under Wine, as expected"
