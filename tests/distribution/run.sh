@@ -61,12 +61,9 @@ prepare() {
   echo "== $release: making a root with mmdebstrap"
   # dpkg does not sync each file that it unpacks (force-unsafe-io): the root
   # lives for one run, and the test command installs some 800 packages there.
-  # Where this system's apt takes the archive's Release files after the
-  # date until which they say they are valid (a copy of the archive frozen
-  # on a day), so does the root's, which reads the same archive.
-  local valid_until="" options=()
-  eval "$(apt-config shell valid_until Acquire::Check-Valid-Until/b)"
-  [ "$valid_until" != false ] || options+=(--aptopt='Acquire::Check-Valid-Until "false"')
+  # It reads the archive as this system's apt does.
+  local options=()
+  mapfile -t options < <(packages_root_options)
   # shellcheck disable=SC2086
   $sudo mmdebstrap --quiet --variant=minbase --dpkgopt=force-unsafe-io "${options[@]}" "$release" "$root" $mirror
   $sudo cp /etc/resolv.conf "$root/etc/resolv.conf"

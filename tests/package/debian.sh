@@ -57,13 +57,18 @@ shown "lintian --pedantic -I -E --display-experimental prints no tag on the sour
   "debug-symbol packages ($(lintian --version))"
 
 # The source package, unpacked and built again as DEB_BUILD_OPTIONS asks:
-# every compile line's last -O is -O0, no test is built or run, make runs
-# the jobs asked for, and the debug symbols have their package.
+# every compile's last -O is -O0, no test is built or run, make runs the
+# jobs asked for, and the debug symbols have their package. The compiles
+# are the build's own, as CMake writes them down (its
+# CMAKE_EXPORT_COMPILE_COMMANDS, from the environment), whatever name
+# debhelper gives the compiler in its log.
 dpkg-source --no-check -x "$dsc" "$work/source" >/dev/null
-(cd "$work/source" && DEB_BUILD_OPTIONS="noopt nocheck parallel=$jobs" dpkg-buildpackage -b -us -uc) \
-  >"$work/noopt.log" 2>&1 || { cat "$work/noopt.log"; exit 1; }
-compiles=$(grep -E '(^|&& )/usr/bin/(c\+\+|g\+\+)[^ ]* .* -c ' "$work/noopt.log") ||
-  { echo "noopt: no compile line in the build's log"; exit 1; }
+(cd "$work/source" && CMAKE_EXPORT_COMPILE_COMMANDS=ON DEB_BUILD_OPTIONS="noopt nocheck parallel=$jobs" \
+  dpkg-buildpackage -b -us -uc) >"$work/noopt.log" 2>&1 || { cat "$work/noopt.log"; exit 1; }
+commands=$(ls "$work"/source/obj-*/compile_commands.json) ||
+  { echo "noopt: the build wrote no compile_commands.json"; exit 1; }
+compiles=$(cmake -DCOMMANDS="$commands" -P tests/package/compile_lines.cmake) ||
+  { echo "noopt: no compile in $commands"; exit 1; }
 optimised=$(while IFS= read -r line; do
   [ "$(grep -oE '(^| )-O[0-9a-z]*' <<< "$line" | tail -n 1)" = " -O0" ] || echo "$line"
 done <<< "$compiles")
@@ -72,7 +77,7 @@ done <<< "$compiles")
 grep -qE "make -j$jobs( |$)" "$work/noopt.log" || { echo "parallel=$jobs: make was not given -j$jobs"; exit 1; }
 ls "$work"/quabel-dbgsym_*.deb >/dev/null
 shown "the source package unpacks and builds with noopt nocheck parallel=$jobs: $(wc -l <<< "$compiles")" \
-  "compile lines, each last -O0; no test; make -j$jobs; a debug-symbol package"
+  "compiles, each last -O0; no test; make -j$jobs; a debug-symbol package"
 
 dpkg-deb --extract "$deb" "$work/deb"
 # hardening-check fails on a "no"; where the program gives it nothing to
@@ -90,9 +95,11 @@ hardening=$(hardening-check "${hardening_options[@]}" "$work/deb/usr/bin/quabel"
 verdicts=$(sed -n 's/^ \([^:]*\): \([a-z]*\).*/\1: \2;/p' <<< "$hardening" | tr '\n' ' ')
 echo "debian: hardening-check ${hardening_options[*]}: ${verdicts% }"
 
-# A fresh root of this system's release, for autopkgtest and piuparts.
+# A fresh root of this system's release, for autopkgtest and piuparts,
+# which reads the archive as this system's apt does.
+mapfile -t options < <(packages_root_options)
 # shellcheck disable=SC2086
-$sudo mmdebstrap --quiet --variant=minbase "$release" "$work/base.tar.gz" $mirror
+$sudo mmdebstrap --quiet --variant=minbase "${options[@]}" "$release" "$work/base.tar.gz" $mirror
 shown "a fresh $release root made with mmdebstrap"
 
 # autopkgtest's chroot runner, in an unpacked copy of the root: the host is
