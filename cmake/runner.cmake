@@ -117,8 +117,17 @@ if(NOT runner AND QUABEL_KERNEL)
     endforeach()
     find_program(QUABEL_QEMU_SYSTEM ${kernel_qemu_system})
     if(NOT QUABEL_QEMU_SYSTEM)
+      # Its package, or the first of those that the row gives that the
+      # archive has.
+      string(REPLACE "," ";" choices "${kernel_qemu_package}")
+      list(POP_FRONT choices package)
+      set(others "")
+      if(choices)
+        list(JOIN choices ", " others)
+        set(others " (or, where the archive has none, ${others})")
+      endif()
       message(FATAL_ERROR "the toolchain file names Debian's ${QUABEL_KERNEL} kernel, which runs under "
-        "${kernel_qemu_system}, which this machine does not have: apt-get install ${kernel_qemu_package}")
+        "${kernel_qemu_system}, which this machine does not have: apt-get install ${package}${others}")
     endif()
     set(QUABEL_GUEST_DEVICE ${kernel_device})
     set(QUABEL_GUEST_BUS ${kernel_bus})

@@ -7,7 +7,8 @@
 # `install_lines NAME` one whose lines of "tool package" come on standard
 # input (a group that a script computes). Either installs, with apt-get, the
 # packages whose tool is missing. A tool is a command, or a file where it
-# begins with /. Each package is named once; one that this system's archive,
+# begins with /; its package may be the first of several, separated by
+# commas, that the archive has. Each package is named once; one that this system's archive,
 # once read, does not have is left out, with a line that says so, and
 # whatever needs it says why it cannot run. The group's line gives its
 # time. apt's own words are shown only on a failure, which names what
@@ -21,6 +22,7 @@
 # architectures are added (all at once), whose lists are new.
 
 packages_groups=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/package_groups.txt
+packages_releases=${packages_groups%/*}/releases.txt
 
 install_group() {
   grep -qxF "[$1]" "$packages_groups" ||
@@ -45,7 +47,7 @@ release_compiler() {
     /^#/ || !NF { next }
     !named { for (i = 1; i <= NF; i++) if ($i == field) at = i; named = 1; if (!at) exit 1; next }
     $1 == release { value = $at }
-    END { if (at) print value == "" ? "-" : value; else exit 1 }' "${packages_groups%/*}/releases.txt" ||
+    END { if (at) print value == "" ? "-" : value; else exit 1 }' "$packages_releases" ||
     { echo "installer: releases.txt has no field $1" >&2; return 1; }
 }
 
@@ -66,18 +68,26 @@ install_lines() {
     packages_add_architecture_of "$package" || status=$?
     [ "$status" -lt 2 ] || { packages_take_off_added; echo "installer: $group cannot be installed" >&2; return 1; }
   done
+  local choice chosen
   for entry in "${entries[@]}"; do
     read -r tool package <<< "$entry"
     [ -n "$tool" ] || continue
     packages_tool_present "$tool" && continue
-    [[ " ${missing[*]} ${absent[*]} " == *" $package "* ]] && continue
-    status=0
-    packages_look_up "$package" || status=$?
-    case $status in
-      0) missing+=("$package") ;;
-      1) absent+=("$package") ;;
-      *) packages_take_off_added; echo "installer: $group cannot be installed" >&2; return 1 ;;
-    esac
+    [[ " ${absent[*]} " == *" $package "* ]] && continue
+    # The first of the packages, separated by commas, that the archive has:
+    # a release that renames a package is given its new name first.
+    chosen=""
+    for choice in ${package//,/ }; do
+      [[ " ${missing[*]} " != *" $choice "* ]] || { chosen=$choice; break; }
+      status=0
+      packages_look_up "$choice" || status=$?
+      case $status in
+        0) missing+=("$choice"); chosen=$choice; break ;;
+        1) ;;
+        *) packages_take_off_added; echo "installer: $group cannot be installed" >&2; return 1 ;;
+      esac
+    done
+    [ -n "$chosen" ] || absent+=("$package")
   done
   [ ${#absent[@]} -eq 0 ] || echo "== $group: not in this system's archive: ${absent[*]}"
   [ ${#missing[@]} -gt 0 ] || return 0
@@ -309,6 +319,16 @@ packages_refresh() {
   rm -f "$log"
   packages_refreshed=1
   packages_forget
+}
+
+# The options, a line each, that make mmdebstrap's root read the archive as
+# this system's apt does: where this apt takes the archive's Release files
+# after the date until which they say they are valid (a copy of the archive
+# frozen on a day), so does the root's.
+packages_root_options() {
+  local valid_until=""
+  eval "$(apt-config shell valid_until Acquire::Check-Valid-Until/b)"
+  [ "$valid_until" != false ] || echo '--aptopt=Acquire::Check-Valid-Until "false"'
 }
 
 # The archive from which this system's apt fetches Debian's own release, as

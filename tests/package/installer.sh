@@ -13,7 +13,9 @@
 # fetched again for it, and is installed; a group's architectures are
 # added together, and the lists fetched once for them; each failure of apt,
 # apt-cache or dpkg fails the group, named, is never taken for a package
-# that the archive does not have, and leaves no architecture added; apt-cache
+# that the archive does not have, and leaves no architecture added; of
+# packages separated by commas the first that is there is installed; a
+# group's versions are those that releases.txt gives the release; apt-cache
 # is asked for the names twice for three groups, not for each package; a
 # package of an architecture that the archive lacks is known absent without
 # apt; the archive's mirror is read from a long list whole.
@@ -127,6 +129,27 @@ apt-get update -qq
 dpkg --remove-architecture arm64
 apt-get install -y -qq --no-install-recommends musl-dev:s390x"
 
+# Of packages separated by commas, the first that the archive has; none,
+# and the line is named absent.
+run 'install_lines renamed <<< "/absent/q tool-new,tool-b
+/absent/r tool-new,tool-newer"'
+expect "a package renamed" "apt-get update -qq
+apt-get install -y -qq --no-install-recommends tool-b"
+grep -qx "== renamed: not in this system's archive: tool-new,tool-newer" "$work/out" ||
+  { echo "installer: of renamed packages, none of which is there, the line is not named"; faults=$((faults + 1)); }
+
+# A group's lines of the compilers that releases.txt gives this release:
+# the versions put in, and a line of one that it gives none of left out.
+codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+printf 'release | oldest_gcc | newest_clang\n%s | - | 7\n' "$codename" >"$work/releases"
+printf '[compilers]\n/absent/g tool-@GCC@\n/absent/c tool-@CLANG@\n' >"$work/groups"
+printf '%s\n' tool-7 >>"$work/archive"
+run "packages_groups=$work/groups packages_releases=$work/releases; install_group compilers"
+expect "the release's compilers" "apt-get update -qq
+apt-get install -y -qq --no-install-recommends tool-7"
+! grep -q 'tool-[-@]' "$work/out" ||
+  { echo "installer: a compiler that the release has none of is asked for:"; cat "$work/out"; faults=$((faults + 1)); }
+
 # Each failure, and the line that names it; the group is a package of
 # another architecture, or tool-e.
 while IFS='|' read -r failing package named; do
@@ -191,4 +214,4 @@ echo "apt-get indextargets" >"$work/failing"
 echo "installer: three groups fetch the lists once and read apt-cache's names twice; an absent architecture" \
   "is left alone, one without the package taken off again, one with it added and fetched, a group's" \
   "architectures fetched at once; each failure of apt and dpkg fails, named, with no architecture left added;" \
-  "the mirror read from a long list"
+  "a renamed package found by its names; the release's compilers; the mirror read from a long list"
