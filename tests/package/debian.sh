@@ -44,12 +44,21 @@ shown() {
 }
 
 # Tags go to standard output; standard error has only lintian's own notes,
-# such as its advice against running as root. A lintian that knows only an
-# older policy than the package follows says so, and that alone is allowed.
+# such as its advice against running as root. One package is built on
+# every release from Debian 12 on, so the tags that say only that another
+# release's tools are older or newer are allowed, each for its reason, and
+# no other: a lintian that knows only an older policy than the package
+# follows says so; Debian 14's calls redundant what Debian 12 needs (its
+# lintian asks for Priority, its dpkg builds as root without
+# Rules-Requires-Root: no) and asks for a debhelper compatibility level
+# above 13, Debian 12's highest stable one.
 status=0
 tags=$(lintian --pedantic -I -E --display-experimental "$dsc" "$deb" "$dbgsym" 2>"$work/lintian.err") || status=$?
 standards=$(sed -n 's/^Standards-Version: //p' "$dsc")
-tags=$(grep -vx "W: quabel source: newer-standards-version $standards (current is [0-9.]*)" <<< "$tags" || true)
+tags=$(grep -vx -e "W: quabel source: newer-standards-version $standards (current is [0-9.]*)" \
+  -e "P: quabel source: redundant-priority-optional-field \[debian/control:[0-9]*\]" \
+  -e "P: quabel source: redundant-rules-requires-root-no-field \[debian/control:[0-9]*\]" \
+  -e "P: quabel source: package-uses-old-debhelper-compat-version 13" <<< "$tags" || true)
 if [ -n "$tags" ] || [ "$status" -gt 1 ]; then
   echo "lintian (status $status):"; echo "$tags"; cat "$work/lintian.err"; exit 1
 fi
