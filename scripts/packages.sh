@@ -333,13 +333,20 @@ packages_root_options() {
 
 # The archive from which this system's apt fetches Debian's own release, as
 # its sources name it; nothing where it has none, and the tool that makes a
-# Debian root takes its own default.
+# Debian root takes its own default. Unstable gives the testing release's
+# codename in /etc/os-release, and its sources name sid: where no Debian
+# archive of the system's codename is among them, the one Debian release
+# that they name is the system's.
 packages_mirror() {
   local release targets
   release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
   targets=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(LABEL)') ||
     { echo "installer: apt-get indextargets failed" >&2; return 1; }
-  awk -v release="$release" '$2 == release && $3 == "Debian" { print $1; exit }' <<< "$targets"
+  awk -v release="$release" '
+    $3 != "Debian" { next }
+    $2 == release { print $1; found = 1; exit }
+    !($2 in mirror) { mirror[$2] = $1; releases++ }
+    END { if (!found && releases == 1) for (other in mirror) print mirror[other] }' <<< "$targets"
 }
 
 # The packages that a control file's build dependencies name and this system

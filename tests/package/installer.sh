@@ -18,7 +18,8 @@
 # group's versions are those that releases.txt gives the release; apt-cache
 # is asked for the names twice for three groups, not for each package; a
 # package of an architecture that the archive lacks is known absent without
-# apt; the archive's mirror is read from a long list whole.
+# apt; the archive's mirror is read from a long list whole, and found on
+# unstable, whose sources name another release than its codename.
 # Usage: bash tests/package/installer.sh
 set -euo pipefail
 installer=$(realpath "$(dirname "$0")/../../scripts/packages.sh")
@@ -205,6 +206,14 @@ else
     faults=$((faults + 1))
   fi
 fi
+# Unstable: its sources name sid, which is not the codename of its
+# /etc/os-release (testing's); the one Debian release that they name is it.
+printf '%s\n' "http://example.invalid/debian/ sid Debian" "http://example.invalid/other/ stable Other" \
+  >"$work/targets"
+if ! run "packages_mirror" || [ "$(cat "$work/out")" != "http://example.invalid/debian/" ]; then
+  echo "installer: on unstable, the mirror is [$(cat "$work/out")], not http://example.invalid/debian/"
+  faults=$((faults + 1))
+fi
 echo "apt-get indextargets" >"$work/failing"
 ! run "packages_mirror" && grep -qxF "installer: apt-get indextargets failed" "$work/out" ||
   { echo "installer: a failing apt-get indextargets is not named"; faults=$((faults + 1)); }
@@ -214,4 +223,5 @@ echo "apt-get indextargets" >"$work/failing"
 echo "installer: three groups fetch the lists once and read apt-cache's names twice; an absent architecture" \
   "is left alone, one without the package taken off again, one with it added and fetched, a group's" \
   "architectures fetched at once; each failure of apt and dpkg fails, named, with no architecture left added;" \
-  "a renamed package found by its names; the release's compilers; the mirror read from a long list"
+  "a renamed package found by its names; the release's compilers; the mirror read from a long list, and" \
+  "on unstable"
