@@ -216,7 +216,8 @@ mkdir -m 700 "$work/runtime"
 export WINEPREFIX=$work/wine XDG_RUNTIME_DIR=$work/runtime WINEDEBUG=-all
 status=0
 wine "$exe" > "$work/windows.out" 2> "$work/windows.err" || status=$?
-[ "$status" -eq 0 ] || { cat "$work/windows.err"; echo "release: quabel.exe under Wine ended with status $status"; exit 1; }
+[ "$status" -eq 0 ] ||
+  { cat "$work/windows.err"; echo "release: quabel.exe under Wine ended with status $status"; exit 1; }
 sed 's/$/\r/' "$expected" | cmp - "$work/windows.out" ||
   { echo "release: quabel.exe under Wine does not write the expected bytes"; exit 1; }
 echo "release: quabel.exe from the zip writes $(stat -c %s "$work/windows.out") bytes under Wine, as expected"
