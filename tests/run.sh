@@ -20,7 +20,10 @@
 # its time, and last a line that counts every test and check.
 # QUABEL_PROCESSORS, where it is set, names the processors whose stages run
 # here; every other is a skip, left to another run (CI divides them between
-# its two), and one that it names and this system cannot test fails the run.
+# its runs), and one that it names and this system cannot test fails the
+# run. QUABEL_STAGES, where it is set, names likewise the stages of this
+# machine's own processor that run here, of those that native_stages lists
+# below; the quick test in French runs always.
 # Usage: bash tests/run.sh [--install-only]
 set -Eeuo pipefail
 cd "$(dirname "$0")/.."
@@ -36,13 +39,31 @@ bash tests/package/presets.sh
 source scripts/packages.sh
 source scripts/processors.sh
 processors_named_exist
+# The stages that QUABEL_STAGES may name, in the order in which they run.
+native_stages="stack-limit gcc-oldest clang-newest coverage source-checks release clang asan musl mingw"
+for name in ${QUABEL_STAGES:-}; do
+  [[ " $native_stages " == *" $name "* ]] ||
+    { echo "QUABEL_STAGES names $name, which is no stage of the test command (they are: $native_stages)" >&2
+      exit 1; }
+done
+# Whether QUABEL_STAGES lets one of those stages run here.
+stage_named() {
+  [ -z "${QUABEL_STAGES+named}" ] || [[ " $QUABEL_STAGES " == *" $1 "* ]]
+}
 
 # What the stages need, in groups installed one after the other (their
 # packages in scripts/package_groups.txt); the processors' compilers, musl
 # and qemu-user follow from their toolchain files (scripts/processors.sh).
 install_group "the compilers and checkers"
 install_group "a second language"
-install_group "the oldest and newest compilers and checkers"
+# Those of the release's oldest and newest compilers, where a stage here
+# builds or checks with them.
+for name in gcc-oldest clang-newest coverage source-checks; do
+  if stage_named "$name"; then
+    install_group "the oldest and newest compilers and checkers"
+    break
+  fi
+done
 install_group "the release tools"
 lines=$(musl_libraries $(static_processors))
 install_lines "musl for the static programs" <<< "$lines"
@@ -171,10 +192,17 @@ skip() {
   echo "$1: skipped: $2"
   skipped=$((skipped + 1))
 }
+# Whether a stage of native_stages runs here, as QUABEL_STAGES says; one
+# that does not is a skip, named second.
+stage_selected() {
+  stage_named "$1" && return 0
+  skip "== $2" "left to another run, as QUABEL_STAGES says"
+  return 1
+}
 # The compilers beside the system's own that this release is tested with
 # (scripts/releases.txt), for the presets that name them by their version.
-QUABEL_OLDEST_GCC=$(release_compiler oldest_gcc)
-QUABEL_NEWEST_CLANG=$(release_compiler newest_clang)
+QUABEL_OLDEST_GCC=$(release_field oldest_gcc)
+QUABEL_NEWEST_CLANG=$(release_field newest_clang)
 export QUABEL_OLDEST_GCC QUABEL_NEWEST_CLANG
 release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
 # Whether two commands are the same program: the system's own compiler is
@@ -223,15 +251,19 @@ with_hard_stack_limit() {
   "${drop[@]}" bash -c '{ [ "$(ulimit -Hs)" != unlimited ] && [ "$(ulimit -Hs)" -le 8192 ]; } ||
     ulimit -s 8192; exec "$@"' with_hard_stack_limit "$@"
 }
-stage "default, after ulimit -s 8192"
-test_preset default "default, after ulimit -s 8192" with_hard_stack_limit
+if stage_selected stack-limit "default, after ulimit -s 8192"; then
+  stage "default, after ulimit -s 8192"
+  test_preset default "default, after ulimit -s 8192" with_hard_stack_limit
+fi
 # The oldest and the newest compiler that build the program.
-run_preset_with gcc-oldest "$QUABEL_OLDEST_GCC" g++-@ g++
-run_preset_with clang-newest "$QUABEL_NEWEST_CLANG" clang++-@ clang++
+! stage_selected gcc-oldest gcc-oldest || run_preset_with gcc-oldest "$QUABEL_OLDEST_GCC" g++-@ g++
+! stage_selected clang-newest clang-newest || run_preset_with clang-newest "$QUABEL_NEWEST_CLANG" clang++-@ clang++
 
 # Coverage of the program's code by the tests, lines, branches and MC/DC,
 # with its report; each process of the tests writes a profile of its own.
-if [ "$QUABEL_NEWEST_CLANG" = - ]; then
+if ! stage_selected coverage coverage; then
+  :
+elif [ "$QUABEL_NEWEST_CLANG" = - ]; then
   skip "== coverage" "scripts/releases.txt names no clang for ${release:-this release}"
 elif command -v "clang++-$QUABEL_NEWEST_CLANG" >/dev/null 2>&1 &&
     command -v "llvm-cov-$QUABEL_NEWEST_CLANG" >/dev/null 2>&1; then
@@ -242,139 +274,146 @@ else
   skip "== coverage" "no clang++-$QUABEL_NEWEST_CLANG and llvm-cov-$QUABEL_NEWEST_CLANG on this system"
 fi
 
-stage "source checks"
-sources=$(git ls-files '*.cpp' '*.h' '*.c')
-# The tools of a kind that are here, each program once: the system's own,
-# and the newest where it is another (releases.txt's clang).
-tools_of_each_version() {
-  local tool kept=()
-  for tool in "$@"; do
-    command -v "$tool" >/dev/null 2>&1 || continue
-    [ "${#kept[@]}" -eq 0 ] || ! same_program "$tool" "${kept[0]}" || continue
-    kept+=("$tool")
-    echo "$tool"
+if stage_selected source-checks "source checks"; then
+  stage "source checks"
+  sources=$(git ls-files '*.cpp' '*.h' '*.c')
+  # The tools of a kind that are here, each program once: the system's own,
+  # and the newest where it is another (releases.txt's clang).
+  tools_of_each_version() {
+    local tool kept=()
+    for tool in "$@"; do
+      command -v "$tool" >/dev/null 2>&1 || continue
+      [ "${#kept[@]}" -eq 0 ] || ! same_program "$tool" "${kept[0]}" || continue
+      kept+=("$tool")
+      echo "$tool"
+    done
+  }
+  newest=""
+  [ "$QUABEL_NEWEST_CLANG" = - ] || newest=-$QUABEL_NEWEST_CLANG
+  formatters=$(tools_of_each_version clang-format ${newest:+"clang-format$newest"})
+  [ -n "$formatters" ] || skip clang-format "no clang-format on this system"
+  for format in $formatters; do
+    check "$format" --dry-run --Werror $sources
+    echo "$format: clean ($(LC_ALL=C "$format" --version | grep -o 'version [0-9.]*'))"
   done
-}
-newest=""
-[ "$QUABEL_NEWEST_CLANG" = - ] || newest=-$QUABEL_NEWEST_CLANG
-formatters=$(tools_of_each_version clang-format ${newest:+"clang-format$newest"})
-[ -n "$formatters" ] || skip clang-format "no clang-format on this system"
-for format in $formatters; do
-  check "$format" --dry-run --Werror $sources
-  echo "$format: clean ($(LC_ALL=C "$format" --version | grep -o 'version [0-9.]*'))"
-done
-# clang-tidy on files, as many at once as there are cores; a line for each
-# file, and its findings. Fails if any file has one. It reads the default
-# build's commands without GCC's precompiled header, which clang cannot
-# read; each source includes what it uses.
-mkdir -p build-default/tidy
-sed 's| -Winvalid-pch -include [^ ]*/cmake_pch\.hxx||g' build-default/compile_commands.json \
-  >build-default/tidy/compile_commands.json
-# A clang-tidy that fails without a finding (a crash) fails the check too:
-# each file's status is kept beside its log.
-tidy() {
-  local tool=$1 file findings=0 log status
-  shift
-  for file in "$@"; do
-    log=build-default/tidy.${file//\//_}
-    {
-      status=0
-      "$tool" -p build-default/tidy --quiet "$file" >"$log.log" 2>&1 || status=$?
-      echo "$status" >"$log.status"
-    } &
-    # One process per core: wait for one to end when all are busy.
-    [ "$(jobs -rp | wc -l)" -lt "$cores" ] || wait -n
-  done
-  wait
-  for file in "$@"; do
-    log=build-default/tidy.${file//\//_}
-    status=$(cat "$log.status")
-    if grep -E -A3 'warning:|error:' "$log.log"; then
-      findings=1
-    elif [ "$status" -ne 0 ]; then
-      cat "$log.log"
-      echo "$tool: $file: status $status"
-      findings=1
-    else
-      echo "$tool: $file"
-    fi
-  done
-  return "$findings"
-}
-# The system's own clang-tidy checks every file of the Linux build; a newer
-# one, where the system has it beside an older one, the program's own code.
-program_files=$(git ls-files 'src/*.cpp' | grep -v _windows)
-test_files=$(git ls-files 'tests/*.cpp')
-read -r -a tidy_tools <<< "$(tools_of_each_version clang-tidy ${newest:+"clang-tidy$newest"} | tr '\n' ' ')"
-if [ "${#tidy_tools[@]}" -eq 0 ]; then
-  skip clang-tidy "no clang-tidy on this system"
-else
-  check tidy "${tidy_tools[0]}" $program_files $test_files
-  [ "${#tidy_tools[@]}" -lt 2 ] || check tidy "${tidy_tools[1]}" $program_files
+  # clang-tidy on files, as many at once as there are cores; a line for each
+  # file, and its findings. Fails if any file has one. It reads the default
+  # build's commands without GCC's precompiled header, which clang cannot
+  # read; each source includes what it uses.
+  mkdir -p build-default/tidy
+  sed 's| -Winvalid-pch -include [^ ]*/cmake_pch\.hxx||g' build-default/compile_commands.json \
+    >build-default/tidy/compile_commands.json
+  # A clang-tidy that fails without a finding (a crash) fails the check too:
+  # each file's status is kept beside its log.
+  tidy() {
+    local tool=$1 file findings=0 log status
+    shift
+    for file in "$@"; do
+      log=build-default/tidy.${file//\//_}
+      {
+        status=0
+        "$tool" -p build-default/tidy --quiet "$file" >"$log.log" 2>&1 || status=$?
+        echo "$status" >"$log.status"
+      } &
+      # One process per core: wait for one to end when all are busy.
+      [ "$(jobs -rp | wc -l)" -lt "$cores" ] || wait -n
+    done
+    wait
+    for file in "$@"; do
+      log=build-default/tidy.${file//\//_}
+      status=$(cat "$log.status")
+      if grep -E -A3 'warning:|error:' "$log.log"; then
+        findings=1
+      elif [ "$status" -ne 0 ]; then
+        cat "$log.log"
+        echo "$tool: $file: status $status"
+        findings=1
+      else
+        echo "$tool: $file"
+      fi
+    done
+    return "$findings"
+  }
+  # The system's own clang-tidy checks every file of the Linux build; a newer
+  # one, where the system has it beside an older one, the program's own code.
+  program_files=$(git ls-files 'src/*.cpp' | grep -v _windows)
+  test_files=$(git ls-files 'tests/*.cpp')
+  read -r -a tidy_tools <<< "$(tools_of_each_version clang-tidy ${newest:+"clang-tidy$newest"} | tr '\n' ' ')"
+  if [ "${#tidy_tools[@]}" -eq 0 ]; then
+    skip clang-tidy "no clang-tidy on this system"
+  else
+    check tidy "${tidy_tools[0]}" $program_files $test_files
+    [ "${#tidy_tools[@]}" -lt 2 ] || check tidy "${tidy_tools[1]}" $program_files
+  fi
+  if command -v cppcheck >/dev/null 2>&1; then
+    # Every branch analysed, where cppcheck can be asked to (2.11 and later).
+    exhaustive=()
+    # The help is read whole: grep -q would stop reading it at the first match,
+    # and cppcheck, killed by the broken pipe, would fail the pipeline: the
+    # level would then go unasked.
+    [[ "$(cppcheck --help)" != *--check-level* ]] || exhaustive=(--check-level=exhaustive)
+    # Every configuration of the preprocessor too (the fault probe has one for
+    # each processor), with --force.
+    check cppcheck "${exhaustive[@]}" --force --enable=warning,style,performance,portability --std=c++20 \
+      --error-exitcode=1 --inline-suppr --suppress=missingIncludeSystem --suppress=useStlAlgorithm \
+      --library=googletest -I src --quiet src tests
+    echo "cppcheck: clean"
+  else
+    skip cppcheck "no cppcheck on this system"
+  fi
+  # Shell scripts keep to 120 columns.
+  wide_lines() {
+    git ls-files -z '*.sh' .ci/run 'debian/tests/*' |
+      xargs -0 awk 'length > 120 { print FILENAME ":" FNR ": " length " columns"; wide = 1 } END { exit wide }'
+  }
+  check wide_lines
+  echo "scripts: every line within 120 columns"
+  # The installer, against stand-ins for apt and dpkg: once, as no build
+  # changes it.
+  check bash tests/package/installer.sh
+  if command -v reuse >/dev/null 2>&1; then
+    check reuse lint --quiet
+    echo "reuse lint: every file licensed"
+  else
+    skip "reuse lint" "no reuse on this system"
+  fi
+  stage_done "source checks"
 fi
-if command -v cppcheck >/dev/null 2>&1; then
-  # Every branch analysed, where cppcheck can be asked to (2.11 and later).
-  exhaustive=()
-  # The help is read whole: grep -q would stop reading it at the first match,
-  # and cppcheck, killed by the broken pipe, would fail the pipeline: the
-  # level would then go unasked.
-  [[ "$(cppcheck --help)" != *--check-level* ]] || exhaustive=(--check-level=exhaustive)
-  # Every configuration of the preprocessor too (the fault probe has one for
-  # each processor), with --force.
-  check cppcheck "${exhaustive[@]}" --force --enable=warning,style,performance,portability --std=c++20 \
-    --error-exitcode=1 --inline-suppr --suppress=missingIncludeSystem --suppress=useStlAlgorithm \
-    --library=googletest -I src --quiet src tests
-  echo "cppcheck: clean"
-else
-  skip cppcheck "no cppcheck on this system"
+
+# The release and its checks, and Debian's tools on its packages.
+if stage_selected release "release"; then
+  stage "release"
+  check bash tests/package/build_dependencies.sh build-dependencies-check
+  # Into a build folder: the test command leaves dist/ alone. The release's
+  # log is shown where it fails.
+  bash release/run.sh build-dist >build-release.log 2>&1 || { cat build-release.log; false; }
+  echo "release: built in $(( $(date +%s) - stage_begun )) s; checking"
+  check bash tests/package/release.sh build-dist tests/demo/expected_output.txt build-release-check
+  check bash tests/package/reproducible.sh build-dist build-reproducible-check
+  stage_done "release"
+
+  stage "Debian's tools"
+  check bash tests/package/debian.sh build-dist tests/demo/expected_output.txt build-debian-check
+  stage_done "Debian's tools"
 fi
-# Shell scripts keep to 120 columns.
-wide_lines() {
-  git ls-files -z '*.sh' .ci/run 'debian/tests/*' |
-    xargs -0 awk 'length > 120 { print FILENAME ":" FNR ": " length " columns"; wide = 1 } END { exit wide }'
-}
-check wide_lines
-echo "scripts: every line within 120 columns"
-# The installer, against stand-ins for apt and dpkg: once, as no build
-# changes it.
-check bash tests/package/installer.sh
-if command -v reuse >/dev/null 2>&1; then
-  check reuse lint --quiet
-  echo "reuse lint: every file licensed"
-else
-  skip "reuse lint" "no reuse on this system"
-fi
-stage_done "source checks"
 
-stage "release"
-check bash tests/package/build_dependencies.sh build-dependencies-check
-# Into a build folder: the test command leaves dist/ alone. The release's
-# log is shown where it fails.
-bash release/run.sh build-dist >build-release.log 2>&1 || { cat build-release.log; false; }
-echo "release: built in $(( $(date +%s) - stage_begun )) s; checking"
-check bash tests/package/release.sh build-dist tests/demo/expected_output.txt build-release-check
-check bash tests/package/reproducible.sh build-dist build-reproducible-check
-stage_done "release"
-
-stage "Debian's tools"
-check bash tests/package/debian.sh build-dist tests/demo/expected_output.txt build-debian-check
-stage_done "Debian's tools"
-
-run_preset clang
-run_preset asan
+! stage_selected clang clang || run_preset clang
+! stage_selected asan asan || run_preset asan
 # The programs built on musl, tested as the release's static executables
 # are built: each musl toolchain file that has a preset musl-PROCESSOR (on
 # x86-64, a big-endian processor and a 32-bit one), with its processor's
 # stages.
 for processor in $(static_processors); do
   processor_has_musl_preset "$processor" "$(presets configure)" || continue
-  if grep -qxF "$processor" <<< "$(cross_processors)" && ! processor_selected "$processor"; then
+  if ! grep -qxF "$processor" <<< "$(cross_processors)"; then
+    ! stage_selected musl "musl-$processor" || run_preset "musl-$processor"
+  elif ! processor_selected "$processor"; then
     skip "== musl-$processor" "left to another run, as QUABEL_PROCESSORS says"
   else
     run_preset "musl-$processor"
   fi
 done
-run_preset mingw
+! stage_selected mingw mingw || run_preset mingw
 # Every processor of a toolchain file that includes linux-cross.cmake: a
 # skip where this system has no cross compiler for it; else its preset
 # configured, and built and tested unless the configure found nobody to run
