@@ -30,7 +30,7 @@ install_group() {
   # @GCC@ and @CLANG@ are the versions that releases.txt gives this
   # release; a line of one that it does not give is left out.
   local gcc clang
-  gcc=$(release_compiler oldest_gcc) clang=$(release_compiler newest_clang)
+  gcc=$(release_field oldest_gcc) clang=$(release_field newest_clang)
   install_lines "$1" <<< "$(awk -v group="[$1]" -v gcc="$gcc" -v clang="$clang" '
     /^\[/ { inside = ($0 == group); next }
     !inside || !NF || /^#/ { next }
@@ -38,17 +38,20 @@ install_group() {
     { gsub(/@GCC@/, gcc); gsub(/@CLANG@/, clang); print }' "$packages_groups")"
 }
 
-# A field of this release's row of releases.txt (oldest_gcc, newest_clang):
-# "-" where the release has no row.
-release_compiler() {
-  local release
-  release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-  awk -F' *[|] *' -v release="$release" -v field="$1" '
+# A field of a release's row of releases.txt (version, oldest_gcc,
+# newest_clang), the release named by the field given third (release, its
+# codename, by default) as the value given second (this system's codename
+# by default): "-" where the table has no such release.
+release_field() {
+  local key=${2:-} by=${3:-release}
+  [ -n "$key" ] || key=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+  awk -F' *[|] *' -v key="$key" -v field="$1" -v by="$by" '
     /^#/ || !NF { next }
-    !named { for (i = 1; i <= NF; i++) if ($i == field) at = i; named = 1; if (!at) exit 1; next }
-    $1 == release { value = $at }
-    END { if (at) print value == "" ? "-" : value; else exit 1 }' "$packages_releases" ||
-    { echo "installer: releases.txt has no field $1" >&2; return 1; }
+    !named { for (i = 1; i <= NF; i++) { if ($i == field) at = i; if ($i == by) keyed = i }
+      named = 1; if (!at || !keyed) exit 1; next }
+    $keyed == key { value = $at }
+    END { if (at && keyed) print value == "" ? "-" : value; else exit 1 }' "$packages_releases" ||
+    { echo "installer: releases.txt has no field $1 or $by" >&2; return 1; }
 }
 
 install_lines() {

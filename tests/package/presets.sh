@@ -13,13 +13,14 @@
 # musl is named musl-PROCESSOR, after their toolchain file
 # cmake/PROCESSOR-musl.cmake, which is there; the guide's table of
 # processors names each processor once, by its preset, with the kernel
-# that its toolchain file names, and names no other; each kernel that a
-# toolchain file names has its row in cmake/kernels.txt, and
-# scripts/kernels.sh runs. Run first by the full test, so that a processor
-# added without its presets fails at once.
+# that its toolchain file names and a release on which CI tests it, and
+# names no other; each kernel that a toolchain file names has its row in
+# cmake/kernels.txt, and scripts/kernels.sh runs. Run first by the full
+# test, so that a processor added without its presets fails at once.
 # Usage: bash tests/package/presets.sh
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source scripts/packages.sh
 source scripts/processors.sh
 configure=$(presets configure)
 processors=$(cross_processors)
@@ -65,19 +66,20 @@ done
 said=$(QUABEL_KERNELS=$unpacked timeout 60 bash scripts/kernels.sh $(cross_processors) 2>&1) &&
   [ "$(tail -n 1 <<< "$said")" = "$unpacked" ] ||
   faults+=("bash scripts/kernels.sh, with its kernels unpacked, said [$said] (status $?)")
-# The guide's table of processors: each row's preset, in backquotes, and
-# the kernel that its toolchain file names ("-" for none).
+# The guide's table of processors: each row's preset, the kernel that its
+# toolchain file names ("-" for none), and a release of scripts/releases.txt
+# on which CI tests it.
 guide=doc/maintaining.md
-listed=$(awk -F' [|] ' '/^[|] processor [|] preset [|] Debian.s name [|] kernel [|]/ { inside = 1; next }
-  inside && !/^[|]/ { exit }
-  inside && $2 ~ /^`[^`]*`$/ { gsub(/`/, "", $2); print $2, $4 }' "$guide")
+listed=$(processors_table)
 [ -n "$listed" ] || faults+=("$guide: no table of processors with a preset and a kernel column")
 for processor in $(cross_processors); do
   times=$(grep -c "^$processor " <<< "$listed" || true)
   [ "$times" -eq 1 ] || faults+=("$guide: the table of processors names $processor $times times")
 done
-while read -r name kernel; do
+while read -r name kernel release; do
   [ -n "$name" ] || continue
+  [ "$release" != - ] ||
+    faults+=("$guide: the table's column CI names for $name no release of scripts/releases.txt (Debian N)")
   if [ -f "cmake/$name.cmake" ] && grep -q '/linux-cross\.cmake)$' "cmake/$name.cmake"; then
     named=$(processor_kernel "$name")
     [ "$kernel" = "${named:--}" ] ||
