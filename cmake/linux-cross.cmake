@@ -9,6 +9,7 @@
 # kernel for it QUABEL_KERNEL (a row of cmake/kernels.txt). Who runs the
 # tests' programs, a build with tests chooses (cmake/runner.cmake).
 set(CMAKE_SYSTEM_NAME Linux)
+include(${CMAKE_CURRENT_LIST_DIR}/cross_compiler.cmake)
 set(CMAKE_C_COMPILER ${QUABEL_TRIPLET}-gcc)
 set(CMAKE_CXX_COMPILER ${QUABEL_TRIPLET}-g++)
 set(CMAKE_FIND_ROOT_PATH /usr/${QUABEL_TRIPLET})

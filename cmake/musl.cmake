@@ -12,6 +12,7 @@
 # GCC's C++ library only the headers are used (string_view, limits,
 # algorithm), since the program links no C++ run-time library.
 set(CMAKE_SYSTEM_NAME Linux)
+include(${CMAKE_CURRENT_LIST_DIR}/cross_compiler.cmake)
 set(CMAKE_C_COMPILER ${QUABEL_TRIPLET}-gcc)
 set(CMAKE_CXX_COMPILER ${QUABEL_TRIPLET}-g++)
 set(QUABEL_MUSL_INCLUDE /usr/include/${QUABEL_MUSL_TRIPLET})

@@ -143,7 +143,7 @@ cross_packages() {
     processor_selected "$processor" || continue
     qemu=$(toolchain_setting "$processor" QUABEL_QEMU_NAME)
     triplet=$(toolchain_setting "$processor" QUABEL_TRIPLET)
-    echo "$triplet-g++ g++-${triplet//_/-}"
+    compiler_line "$triplet"
     [ -z "$qemu" ] || echo "$qemu qemu-user"
   done
   for kernel in $(kernels_used); do
@@ -183,7 +183,20 @@ musl_library() {
   echo "/usr/lib/$(toolchain_setting "$1-musl" QUABEL_MUSL_TRIPLET)/libc.a"
 }
 musl_compiler() {
-  local triplet
-  triplet=$(toolchain_setting "$1-musl" QUABEL_TRIPLET)
-  echo "$triplet-g++ g++-${triplet//_/-}"
+  compiler_line "$(toolchain_setting "$1-musl" QUABEL_TRIPLET)"
 }
+
+# The compiler of a GNU triplet, as the installer's line "tool package":
+# Debian's package of a cross compiler is named after the triplet, with
+# its "_" as "-".
+compiler_line() {
+  echo "$1-g++ g++-${1//_/-}"
+}
+
+# Run, not sourced: bash scripts/processors.sh --compiler TRIPLET prints
+# that line, which a toolchain file reads (cmake/cross_compiler.cmake).
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  [ "${1:-}" = --compiler ] && [ $# -eq 2 ] ||
+    { echo "processors: usage: bash scripts/processors.sh --compiler TRIPLET" >&2; exit 2; }
+  compiler_line "$2"
+fi
