@@ -187,20 +187,19 @@ program_reports=$(
 )
 program_reports=$(sort -u <<< "$program_reports")
 [ "$(wc -l <<< "$program_reports")" -gt 2 ] || fault "no report found in the program's sources"
-# The manual page's DIAGNOSTICS: a tagged paragraph a name, its messages in
-# bold (.B, or the first of .BR's words), a location where the paragraph
-# says "location".
-page_reports=$(awk '
-  /^\.SH / { inside = ($0 ~ /^\.SH DIAGNOSTICS/); name = ""; next }
-  !inside { next }
-  /^\.(TP|PP)/ { tag = ($0 ~ /^\.TP/); name = ""; next }
-  tag && /^\.B / { name = substr($0, 4); tag = 0; next }
-  name == "" { next }
-  /location/ { print name " : location" }
-  /^\.B / { message = substr($0, 4); gsub(/"/, "", message) }
-  /^\.BR "/ { message = substr($0, 6); sub(/".*$/, "", message) }
-  /^\.BR [^"]/ { message = substr($0, 5); sub(/ .*$/, "", message) }
-  /^\.BR? / { print name " : " (message ~ /^text_file\.cpp:/ ? "location" : message) }' "$page" | sort -u)
+# The manual page's DIAGNOSTICS: an entry a report, tagged with it in bold
+# as the program writes it (.B "raised NAME : message"; a location as .BI
+# "raised NAME : text_file.cpp:" N), each once.
+page_entries=$(awk '
+  /^\.SH / { inside = ($0 ~ /^\.SH DIAGNOSTICS/); next }
+  inside && /^\.BI? "raised / {
+    report = $0; location = ($0 ~ /^\.BI /)
+    sub(/^\.BI? "raised /, "", report); sub(/"[^"]*$/, "", report)
+    if (location) sub(/ : .*$/, " : location", report)
+    print report }' "$page")
+twice=$(sort <<< "$page_entries" | uniq -d)
+[ -z "$twice" ] || fault "manual page: reports that DIAGNOSTICS lists more than once: [$(tr '\n' ';' <<< "$twice")]"
+page_reports=$(sort -u <<< "$page_entries")
 missing=$(comm -23 <(echo "$program_reports") <(echo "$page_reports"))
 extra=$(comm -13 <(echo "$program_reports") <(echo "$page_reports"))
 [ -z "$missing" ] || fault "manual page: the program's reports [$(tr '\n' ';' <<< "$missing")] are not shown"

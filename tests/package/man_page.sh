@@ -6,7 +6,8 @@
 
 # The manual page renders without a single warning, fits 80 columns as groff
 # and man render it (but for the lines of its examples, which show the
-# program's output as it is: the documents' check holds them to it), has the sections of a manual page of section 1, and
+# program's output as it is: the documents' check holds them to it), has the
+# sections of a manual page of section 1 in man-pages(7)'s order, and
 # shows the empty line that begins a report, in the report's form. The
 # check locations that it shows are the documents' check's.
 # Usage: man_page.sh path/to/quabel.1
@@ -65,8 +66,12 @@ for i in "${!renderings[@]}"; do
     echo "${renderers[i]}: the example report's empty line is not shown"; exit 1
   fi
 done
-for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" DIAGNOSTICS ENVIRONMENT FILES EXAMPLES BUGS \
-  "REPORTING BUGS" "SEE ALSO"; do
-  grep -q "^\.SH \"\{0,1\}$section\"\{0,1\}$" "$page" || { echo "no section $section"; exit 1; }
-done
-echo "man page: renders cleanly within 80 columns (${renderers[*]}), every section, the example's empty line"
+# The sections, each there, in man-pages(7)'s order (DIAGNOSTICS where its
+# list has it, after ERRORS), and no other.
+order=(NAME SYNOPSIS DESCRIPTION "EXIT STATUS" DIAGNOSTICS ENVIRONMENT FILES CAVEATS BUGS EXAMPLES
+  "REPORTING BUGS" "SEE ALSO")
+mapfile -t sections < <(sed -n 's/^\.SH "\{0,1\}\([^"]*\)"\{0,1\}$/\1/p' "$page")
+if [ "${sections[*]}" != "${order[*]}" ]; then
+  echo "the sections are [$(printf '%s; ' "${sections[@]}")], not [$(printf '%s; ' "${order[@]}")]"; exit 1
+fi
+echo "man page: renders cleanly within 80 columns (${renderers[*]}), every section in its order, the example's empty line"
