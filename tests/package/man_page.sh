@@ -74,4 +74,5 @@ mapfile -t sections < <(sed -n 's/^\.SH "\{0,1\}\([^"]*\)"\{0,1\}$/\1/p' "$page"
 if [ "${sections[*]}" != "${order[*]}" ]; then
   echo "the sections are [$(printf '%s; ' "${sections[@]}")], not [$(printf '%s; ' "${order[@]}")]"; exit 1
 fi
-echo "man page: renders cleanly within 80 columns (${renderers[*]}), every section in its order, the example's empty line"
+echo "man page: renders cleanly within 80 columns (${renderers[*]}), every section in its order," \
+  "the example's empty line"
