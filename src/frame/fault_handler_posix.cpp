@@ -14,6 +14,7 @@
 
 #include "frame/failure.h"
 #include "frame/fault_handler.h"
+#include "frame/fault_signals.h"
 #include "frame/faults.h"
 #include "frame/main_stack.h"
 #include "frame/signal_codes.h"
@@ -152,9 +153,6 @@ void install_fault_handler() {
     action.sa_sigaction = on_fault;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
-    // SIGTRAP too: on some processors a trap instruction is what the
-    // compiler emits for code that must never be reached.
-    const int fault_signals[] = {SIGFPE, SIGSEGV, SIGBUS, SIGILL, SIGTRAP};
     for (const int signal : fault_signals)
         if (sigaction(signal, &action, nullptr) != 0)
             raise_handler_refused();

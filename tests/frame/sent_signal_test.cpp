@@ -9,9 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "frame/fault_signals.h"
 
 #include "../demo/expected_output.h"
 #include "../support/run.h"
@@ -19,10 +22,8 @@
 namespace {
 
 struct sending {
-    int signal;
-    // cppcheck-suppress unusedStructMember ; the instantiated tests are named by it
-    const char* name;
-    sending_call by;
+    int signal = 0;
+    sending_call by = sending_call::kill;
 };
 
 class SentSignal : public testing::TestWithParam<sending> {};
@@ -52,20 +53,12 @@ TEST_P(SentSignal, EndsTheProcessByItsDefaultAction) {
     EXPECT_EQ(run.exit_code, -1);
 }
 
-// Each fault signal, sent each way.
+// Each signal that the fault handler takes, sent each way.
 std::vector<sending> every_sending() {
-    const struct {
-        int signal;
-        const char* name;
-    } fault_signals[] = {
-        {.signal = SIGFPE, .name = "SIGFPE"},   {.signal = SIGSEGV, .name = "SIGSEGV"},
-        {.signal = SIGBUS, .name = "SIGBUS"},   {.signal = SIGILL, .name = "SIGILL"},
-        {.signal = SIGTRAP, .name = "SIGTRAP"},
-    };
     std::vector<sending> all;
-    for (const auto& f : fault_signals)
+    for (const int signal : fault_signals)
         for (const sending_call by : {sending_call::kill, sending_call::sigqueue, sending_call::tgkill})
-            all.push_back({.signal = f.signal, .name = f.name, .by = by});
+            all.push_back({.signal = signal, .by = by});
     return all;
 }
 
@@ -81,9 +74,11 @@ const char* call_name(sending_call by) {
     return "";
 }
 
+// A test's name: the signal's, as SIGFPE, and the call's.
 INSTANTIATE_TEST_SUITE_P(Each, SentSignal, testing::ValuesIn(every_sending()),
                          [](const testing::TestParamInfo<sending>& info) {
-                             return std::string(info.param.name) + "_by_" + call_name(info.param.by);
+                             return std::string("SIG") + sigabbrev_np(info.param.signal) + "_by_" +
+                                    call_name(info.param.by);
                          });
 
 }  // namespace
