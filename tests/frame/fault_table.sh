@@ -22,18 +22,22 @@ fixture=tests/frame/expected_fault_reports.txt
 probe=tests/probes/fault_probe.cpp
 test=tests/frame/fault_handler_test.cpp
 faults=()
+# A fault, its words joined into one line.
+fault() {
+  faults+=("$*")
+}
 
 # The table's rows, "ERROR : message" a line; a row may span lines.
 rows=$(tr '\n' ' ' < "$table" | grep -oE '\{\.error = named_error::[A-Z_]+, +\.message = "[^"]*"\}' |
   sed -E 's/^.*named_error::([A-Z_]+), +\.message = "([^"]*)".*$/\1 : \2/')
-[ -n "$rows" ] || faults+=("$table: no fault read from it")
+[ -n "$rows" ] || fault "$table: no fault read from it"
 # The fixture's lines, "N|report|cases": its line number, the report, the
 # cases.
 lines=$(awk '/^#/ || !NF || /^windows: / { next } { split($0, parts, / <= /); print FNR "|" parts[1] "|" parts[2] }' \
   "$fixture")
-[ -n "$lines" ] || faults+=("$fixture: no line of a report read from it")
+[ -n "$lines" ] || fault "$fixture: no line of a report read from it"
 probe_cases=$(grep -oE '\{\.name = "[^"]+"' "$probe" | sed -E 's/^.*"([^"]+)"$/\1/')
-[ -n "$probe_cases" ] || faults+=("$probe: no case read from its table")
+[ -n "$probe_cases" ] || fault "$probe: no case read from its table"
 # The cases that the handler's test runs: its rows' probes, and the
 # division's own test.
 tested=$( { grep -oE '\.probe = "[^"]+"' "$test"; grep -oE 'QUABEL_PROBE=[a-z_]+' "$test"; } |
@@ -42,28 +46,28 @@ tested=$( { grep -oE '\.probe = "[^"]+"' "$test"; grep -oE 'QUABEL_PROBE=[a-z_]+
 while IFS= read -r row; do
   [ -n "$row" ] || continue
   grep -qF "|$row|" <<< "$lines" ||
-    faults+=("$table: the fault [$row] has no line in $fixture: add \"$row <= CASE\", CASE being the fault" \
-      "probe's case that causes it")
+    fault "$table: the fault [$row] has no line in $fixture: add \"$row <= CASE\", CASE being the fault" \
+      "probe's case that causes it"
 done <<< "$rows"
 while IFS='|' read -r number report cases; do
   [ -n "$number" ] || continue
   if [ "$report" != none ] && ! grep -qxF "$report" <<< "$rows"; then
-    faults+=("$fixture:$number: [$report] is no fault of $table")
+    fault "$fixture:$number: [$report] is no fault of $table"
   fi
-  [ -n "$cases" ] || faults+=("$fixture:$number: [$report] names no case of the fault probe")
+  [ -n "$cases" ] || fault "$fixture:$number: [$report] names no case of the fault probe"
   for case in $cases; do
     grep -qxF "$case" <<< "$probe_cases" ||
-      faults+=("$fixture:$number: $case is no case of the fault probe: add {.name = \"$case\", .cause = ...} to" \
-        "cases in $probe")
+      fault "$fixture:$number: $case is no case of the fault probe: add {.name = \"$case\", .cause = ...} to" \
+        "cases in $probe"
     [ "$report" = none ] || grep -qxF "$case" <<< "$tested" ||
-      faults+=("$fixture:$number: no test runs the case $case: add {.probe = \"$case\"} to faults in $test")
+      fault "$fixture:$number: no test runs the case $case: add {.probe = \"$case\"} to faults in $test"
   done
 done <<< "$lines"
 windows=$(sed -n 's/^windows: //p' "$fixture")
-[ -n "$windows" ] || faults+=("$fixture: no line \"windows: CASE ...\" of the Windows run's cases")
+[ -n "$windows" ] || fault "$fixture: no line \"windows: CASE ...\" of the Windows run's cases"
 for case in $windows; do
   grep -qE "\|.*(^| |\|)$case( |$)" <<< "$lines" ||
-    faults+=("$fixture: the Windows run's case $case has no line of its report")
+    fault "$fixture: the Windows run's case $case has no line of its report"
 done
 
 if [ ${#faults[@]} -gt 0 ]; then
