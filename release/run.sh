@@ -41,9 +41,16 @@ lines=$(musl_libraries $(static_processors))
 install_lines "musl for the static programs" <<< "$lines"
 lines=$(musl_compilers $(static_processors))
 install_lines "the static programs' compilers" <<< "$lines"
-# What debian/control asks for to build the package, and this system lacks.
-lines=$(for package in $(unmet_build_dependencies debian/control); do echo "$package $package"; done)
-install_lines "the package's build dependencies" <<< "$lines"
+# What debian/control asks for to build the package, where dpkg finds it
+# unmet (its status says so): apt reads the file itself and installs it.
+if ! dpkg-checkbuilddeps >/dev/null 2>&1; then
+  echo "== installing the package's build dependencies: apt-get build-dep ./"
+  packages_refresh
+  log=$(mktemp)
+  DEBIAN_FRONTEND=noninteractive $(packages_sudo) apt-get build-dep -y -qq --no-install-recommends ./ >"$log" 2>&1 ||
+    { cat "$log" >&2; rm -f "$log"; echo "release: apt-get build-dep ./ failed" >&2; exit 1; }
+  rm -f "$log"
+fi
 # Whatever is still unmet stops the release here, named.
 unmet=$(dpkg-checkbuilddeps 2>&1) || { echo "release: $unmet" >&2; exit 1; }
 

@@ -352,13 +352,3 @@ packages_mirror() {
     END { if (!found && releases == 1) for (other in mirror) print mirror[other] }' <<< "$targets"
 }
 
-# The packages that a control file's build dependencies name and this system
-# lacks, as dpkg reads them: dpkg-checkbuilddeps names what is missing, and
-# fails exactly then, so its words are read whatever its status, in English.
-# It says "Unmet build dependencies" on Debian 12 and "unmet build
-# dependencies" on 13. The first of alternatives is taken; versions and
-# profiles are left to apt.
-unmet_build_dependencies() {
-  { LC_ALL=C.UTF-8 LANGUAGE='' dpkg-checkbuilddeps "$1" 2>&1 || true; } |
-    sed -n 's/^.*[Uu]nmet build dependencies: //p' | sed 's/ ([^)]*)//g; s/ <[^>]*>//g; s/ | [^ ]*//g'
-}

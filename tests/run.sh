@@ -8,9 +8,8 @@
 # and again after ulimit -s 8192, the same with the oldest GCC and the
 # newest clang that build it, the coverage of the program's code by the
 # tests, the source checks (the formatters, clang-tidy, cppcheck, the
-# scripts' 120 columns, the installer, reuse), the release and its checks
-# (the reading of missing build dependencies among them), Debian's own
-# tools on its packages, clang, the sanitizers, the programs built on musl,
+# scripts' 120 columns, the installer, reuse), the release and its checks,
+# Debian's own tools on its packages, clang, the sanitizers, the programs built on musl,
 # the Windows build under Wine, and the builds for every other Linux
 # processor that Debian builds for (each toolchain file of cmake/ that
 # includes linux-cross.cmake), its programs run as the configure of its
@@ -383,7 +382,6 @@ fi
 # The release and its checks, and Debian's tools on its packages.
 if stage_selected release "release"; then
   stage "release"
-  check bash tests/package/build_dependencies.sh build-dependencies-check
   # Into a build folder: the test command leaves dist/ alone. The release's
   # log is shown where it fails.
   bash release/run.sh build-dist >build-release.log 2>&1 || { cat build-release.log; false; }
