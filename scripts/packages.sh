@@ -218,43 +218,49 @@ packages_read_names() {
   packages_names_read=1
 }
 
-# The packages of other architectures that apt-cache shows, as name:arch
-# (name:all for one of every architecture), of those that the group asks
-# about (packages_asking) and the one asked now. apt-cache show fails both
-# where none of them is there and where it cannot read its lists, and says
-# which, in English.
+# packages_show_fields VARIABLE ARGUMENTS...: the packages that apt-cache
+# ARGUMENTS shows (its options, "show", the packages), by their fields, a
+# line each, name:arch (name:all for one of every architecture), into
+# VARIABLE. apt-cache show fails both where none of the packages asked is
+# there and where it cannot read its lists, and only its words tell which:
+# asked for dpkg too, which every archive has in every architecture, it
+# fails only for its lists.
+packages_show_fields() {
+  local into=$1 shown log
+  shift
+  log=$(mktemp)
+  if ! shown=$(apt-cache "$@" dpkg 2>"$log"); then
+    cat "$log" >&2
+    rm -f "$log"
+    return 1
+  fi
+  rm -f "$log"
+  printf -v "$into" '%s' "$(awk '/^Package: / { name = $2 } /^Architecture: / { print name ":" $2 }' <<< "$shown")"
+}
+
+# The packages of other architectures that apt-cache shows, as name:arch,
+# of those that the group asks about (packages_asking) and the one asked
+# now.
 packages_read_pairs() {
   [[ " $packages_pairs_asked " != *" $1 "* ]] || return 0
-  local asked=() package shown log
+  local asked=() package
   for package in "${packages_asking[@]}" "$1"; do
     [[ " ${asked[*]} " == *" $package "* ]] || ! packages_archive_has_architecture "${package#*:}" ||
       asked+=("$package")
   done
-  log=$(mktemp)
-  if shown=$(LC_ALL=C.UTF-8 LANGUAGE='' apt-cache show "${asked[@]}" 2>"$log"); then
-    packages_pairs=$(awk '/^Package: / { name = $2 } /^Architecture: / { print name ":" $2 }' <<< "$shown")
-  elif [ "$(cat "$log")" = "E: No packages found" ]; then
-    packages_pairs=""
-  else
-    cat "$log" >&2
-    rm -f "$log"
-    echo "installer: apt-cache show ${asked[*]} failed" >&2
-    return 1
-  fi
-  rm -f "$log"
+  packages_show_fields packages_pairs show "${asked[@]}" ||
+    { echo "installer: apt-cache show ${asked[*]} failed" >&2; return 1; }
   packages_pairs_asked=${asked[*]}
 }
 
 # Whether apt-cache, given the options that follow the package, shows it:
 # 0 it does, 1 it knows it not, 2 it failed (named).
 packages_shown() {
-  local package=$1 output
+  local package=$1 pairs
   shift
-  output=$(LC_ALL=C.UTF-8 LANGUAGE='' apt-cache "$@" show "$package" 2>&1 >/dev/null) && return 0
-  [ "$output" != "E: No packages found" ] || return 1
-  echo "$output" >&2
-  echo "installer: apt-cache show $package failed" >&2
-  return 2
+  packages_show_fields pairs "$@" show "$package" ||
+    { echo "installer: apt-cache show $package failed" >&2; return 2; }
+  grep -qxF -e "$package" -e "${package%%:*}:all" <<< "$pairs"
 }
 
 # The architectures of the archives that apt fetches from, as their Release

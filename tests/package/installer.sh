@@ -31,7 +31,7 @@ log=$work/log
 echo "Architectures: all amd64 arm64 s390x" >"$work/lists/example_dists_stable_InRelease"
 # The archive: its packages, a line each, of the native architecture or
 # name:arch; dpkg's foreign architectures.
-printf '%s\n' tool-a tool-b tool-c tool-d musl-dev:s390x >"$work/archive"
+printf '%s\n' dpkg tool-a tool-b tool-c tool-d musl-dev:s390x >"$work/archive"
 : >"$work/foreign"
 # The archives that this system's apt fetches from, as it lists them: the
 # stand-in lists them too.
@@ -59,8 +59,13 @@ case $1 in
     shift
     shown=0
     for package; do
-      grep -qxF -- "$package" "$work/archive" && grep -qxF -- "${package#*:}" "$work/foreign" || continue
-      printf "Package: %s\nArchitecture: %s\n\n" "${package%%:*}" "${package#*:}"
+      grep -qxF -- "$package" "$work/archive" || continue
+      architecture=amd64
+      if [[ "$package" == *:* ]]; then
+        architecture=${package#*:}
+        grep -qxF -- "$architecture" "$work/foreign" || continue
+      fi
+      printf "Package: %s\nArchitecture: %s\n\n" "${package%%:*}" "$architecture"
       shown=1
     done
     [ "$shown" -eq 1 ] || { echo "E: No packages found" >&2; exit 100; } ;;
