@@ -345,12 +345,12 @@ if stage_selected source-checks "source checks"; then
     [ "${#tidy_tools[@]}" -lt 2 ] || check tidy "${tidy_tools[1]}" $program_files
   fi
   if command -v cppcheck >/dev/null 2>&1; then
-    # Every branch analysed, where cppcheck can be asked to (2.11 and later).
+    # Every branch analysed, where cppcheck can be asked to (2.11 and later):
+    # an older one fails on the option, asked to check an empty file.
     exhaustive=()
-    # The help is read whole: grep -q would stop reading it at the first match,
-    # and cppcheck, killed by the broken pipe, would fail the pipeline: the
-    # level would then go unasked.
-    [[ "$(cppcheck --help)" != *--check-level* ]] || exhaustive=(--check-level=exhaustive)
+    : >build-default/empty.cpp
+    ! cppcheck --check-level=exhaustive --quiet build-default/empty.cpp >/dev/null 2>&1 ||
+      exhaustive=(--check-level=exhaustive)
     # Every configuration of the preprocessor too (the fault probe has one for
     # each processor), with --force.
     check cppcheck "${exhaustive[@]}" --force --enable=warning,style,performance,portability --std=c++20 \

@@ -94,9 +94,13 @@ dpkg-deb --extract "$deb" "$work/deb"
 # probes) it says "unknown". Control-flow protection is left out: Debian's
 # own start files lack it, so no program linked with them has the mark.
 # Branch protection is Arm's: a hardening-check that asks it of every
-# processor (Debian 13's) is told not to, elsewhere.
+# processor (Debian 13's) is told not to, elsewhere; an older one, which
+# does not know the option, fails on it as on any unknown option (status
+# 2).
 hardening_options=(--nocfprotection)
-if [ "$(uname -m)" != aarch64 ] && [[ "$(hardening-check --help 2>&1)" == *--nobranchprotection* ]]; then
+status=0
+hardening-check --nobranchprotection "$work/deb/usr/bin/quabel" >/dev/null 2>&1 || status=$?
+if [ "$(uname -m)" != aarch64 ] && [ "$status" -ne 2 ]; then
   hardening_options+=(--nobranchprotection)
 fi
 hardening=$(hardening-check "${hardening_options[@]}" "$work/deb/usr/bin/quabel") ||
