@@ -68,11 +68,14 @@ gaps=$("$cov" show "${common[@]}" --show-branches=count --show-mcdc --show-line-
       next
     }
     /C[0-9]+-Pair: not covered/ { print file ":" condition ": a condition not shown to decide alone" }')
-# The totals' missed lines, branches and conditions, whatever the listing
-# above could read.
-missed=$(awk '$1 == "TOTAL" { print $6 + $9 + $12 }' "$build/coverage.txt")
-if [ -n "$gaps" ] || [ "$missed" != 0 ]; then
+# The totals of lines, branches and conditions, as llvm-cov exports them
+# (JSON), whatever the listing above could read: they decide.
+"$cov" export -format=text -summary-only "${common[@]}" "${sources[@]}" >"$build/coverage.json"
+totals=$(cmake -DEXPORT="$build/coverage.json" -P tests/coverage/totals.cmake)
+short=$(awk '$3 != $2 { print "coverage: " $1 ", " $3 " of " $2 " covered" }' <<< "$totals")
+if [ -n "$gaps" ] || [ -n "$short" ]; then
   [ -z "$gaps" ] || echo "$gaps"
+  [ -z "$short" ] || echo "$short"
   echo "coverage: short of 100 %"
   exit 1
 fi
