@@ -132,8 +132,9 @@ configure_preset() {
   stage "$1"
   mkdir -p "build-$1"
   cmake --preset "$1" >"build-$1/configure.log" 2>&1 || { cat "build-$1/configure.log"; false; }
-  # What the build leaves out here, and why.
-  sed -n "s/^-- not run: /$1: not run: /p" "build-$1/configure.log"
+  # Its compiler, for people, and what the build leaves out here, and why.
+  sed -n -e "s/^-- The CXX compiler identification is /$1: compiler /p" -e "s/^-- not run: /$1: not run: /p" \
+    "build-$1/configure.log"
   echo "$1: configured in $(( $(date +%s) - stage_begun )) s"
 }
 build_and_test_preset() {
