@@ -55,21 +55,32 @@ processor_kernel() {
 # modules and the lists of them that depmod reads (modules.builtin and
 # modules.order, in linux-base-VERSION). apt is given kernel_apt's options.
 kernel_download() {
-  local package=$1 work=$2 image parts
-  image=$(apt-cache "${kernel_apt[@]}" depends "$package" |
-    awk '$1 == "Depends:" && $2 ~ /^linux-image-/ { print $2; exit }') ||
-    { echo "apt-cache depends $package failed" > "$work/download.log"; return 1; }
+  local package=$1 work=$2 image parts architecture=""
+  # The packages it depends on are of its architecture, as it is.
+  [[ "$package" != *:* ]] || architecture=:${package#*:}
+  image=$(kernel_depends "$package") || { echo "apt-cache show $package failed" > "$work/download.log"; return 1; }
+  image=$(grep -m 1 '^linux-image-' <<< "$image" || true)
   [ -n "$image" ] || { echo "$package depends on no linux-image package" > "$work/download.log"; return 1; }
+  image+=$architecture
   (cd "$work" && LC_ALL=C apt-get "${kernel_apt[@]}" download -q "$image" >/dev/null 2>download.log) || return 1
   if ! dpkg-deb -c "$work"/*.deb | awk '/\/vmlinu[xz]/ { found = 1 } END { exit !found }'; then
-    parts=$(apt-cache "${kernel_apt[@]}" depends "$image" |
-      awk '$1 == "Depends:" && $2 ~ /^linux-(base|binary|modules)-/ { print $2 }') ||
-      { echo "apt-cache depends $image failed" > "$work/download.log"; return 1; }
+    parts=$(kernel_depends "$image") || { echo "apt-cache show $image failed" > "$work/download.log"; return 1; }
+    parts=$(grep '^linux-\(base\|binary\|modules\)-' <<< "$parts" | sed "s/\$/$architecture/" || true)
     [ -n "$parts" ] || { echo "$image has no image and depends on none" > "$work/download.log"; return 1; }
     # shellcheck disable=SC2086
     (cd "$work" && LC_ALL=C apt-get "${kernel_apt[@]}" download -q $parts >/dev/null 2>download.log) || return 1
   fi
   echo "$image"
+}
+
+# The packages that a package depends on, a name a line, as its Depends
+# field gives them (apt-cache show, with kernel_apt's options), the first of
+# alternatives, without versions; fails where apt-cache does.
+kernel_depends() {
+  local shown
+  shown=$(apt-cache "${kernel_apt[@]}" show --no-all-versions "$1") || return
+  awk '/^Depends: / { sub(/^Depends: /, ""); n = split($0, parts, /, /)
+      for (i = 1; i <= n; i++) { split(parts[i], words, / /); print words[1] }; exit }' <<< "$shown"
 }
 
 # apt's options for the kernels of a suite of the system's archive other
