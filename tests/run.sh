@@ -55,6 +55,13 @@ stage_named() {
 # and qemu-user follow from their toolchain files (scripts/processors.sh).
 install_group "the compilers and checkers"
 install_group "a second language"
+# French's locale, made where the system lacks it, before any run that
+# uses it: a shell that has started before the locale was made (this one)
+# cannot take it for itself, and says so, though the programs that it
+# starts can.
+if ! locale -a 2>/dev/null | grep -qx 'fr_FR\.utf8'; then
+  $(packages_sudo) localedef -i fr_FR -f UTF-8 fr_FR.UTF-8
+fi
 # Those of the release's oldest and newest compilers, where a stage here
 # builds or checks with them.
 for name in gcc-oldest clang-newest coverage source-checks; do
@@ -229,11 +236,8 @@ run_preset_with() {
 
 # The quick test as a French user runs it: the tools that the tests read
 # speak French there, whatever the caller's own language (LC_ALL comes
-# before LANG). The locale is made where the system lacks it, and must then
-# be in effect: French writes a decimal comma.
-if ! locale -a 2>/dev/null | grep -qx 'fr_FR\.utf8'; then
-  $(packages_sudo) localedef -i fr_FR -f UTF-8 fr_FR.UTF-8
-fi
+# before LANG). The locale, made above, must be in effect: French writes a
+# decimal comma.
 [ "$(LC_ALL=fr_FR.UTF-8 locale decimal_point 2>/dev/null)" = "," ] ||
   { echo "the French locale is not in effect: the quick test would not run in French"; false; }
 LC_ALL=fr_FR.UTF-8 LANG=fr_FR.UTF-8 LANGUAGE=fr run_preset default
