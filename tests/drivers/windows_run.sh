@@ -14,6 +14,7 @@
 # Usage: windows_run.sh WINE PROGRAM CASE EXPECTED_OUTPUT EXPECTED_FAULT_REPORTS WORK
 set -euo pipefail
 source "$(dirname "$0")/../support/report_form.sh"
+source "$(dirname "$0")/../frame/fault_reports.sh"
 wine=$1 program=$2 case=$3 expected=$4 fault_reports=$5 work=$6
 # The tools' words are read as they print them in the C locale, whatever
 # the caller's language.
@@ -39,18 +40,15 @@ shown() {
   od -An -c "$1" | tr -s ' \n' ' ' | head -c 400
 }
 
-# The probe's report, from the fixture's lines "NAME : message <= case
-# case ..." ("none": no report).
+# The probe's report, as the fixture's reader gives it ("none": no report).
 fault_report="" faulting=false
-while IFS= read -r line; do
-  [[ "$line" == *" <= "* ]] || continue
-  [[ " ${line#* <= } " == *" $case "* ]] || continue
+while IFS=$'\t' read -r name report _; do
+  [ "$name" = "$case" ] || continue
   faulting=true
   export QUABEL_PROBE=$case
-  report=${line%% <= *}
   [ "$report" = none ] || fault_report=$(whole report_of "${report%% : *}" "${report#* : }")
   fault_report=${fault_report%.}
-done <"$fault_reports"
+done <<< "$(fault_reports "$fault_reports")"
 
 # From Wine 10 on, a stack overflow that leaves Wine no room below the stack
 # pointer for the exception's record ends the thread inside Wine, before any

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <csignal>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include <sys/resource.h>
@@ -55,23 +54,15 @@ std::string without_sanitizer_notice(const std::string& err) {
 #endif
 }
 
-// The report that the probe's case ends with, from the fixture's lines
-// "NAME : message <= case case ..."; "none" is no report.
+// The report that the probe's case ends with, as the fixture gives it
+// ("NAME : message", as it follows "raised "; "none" is no report).
 std::string expected_report(const std::string& probe) {
-    std::istringstream fixture(expected_fault_reports);
-    for (std::string line; std::getline(fixture, line);) {
-        const std::size_t arrow = line.find(" <= ");
-        if (line.starts_with("#") || arrow == std::string::npos)
-            continue;
-        std::istringstream cases(line.substr(arrow + 4));
-        for (std::string name; cases >> name;)
-            if (name == probe) {
-                // "NAME : message", as it follows "raised ".
-                const std::string report = line.substr(0, arrow);
-                const std::size_t colon = report.find(" : ");
-                return report == "none" ? "" : report_of(report.substr(0, colon), report.substr(colon + 3));
-            }
-    }
+    for (const expected_fault_report& row : expected_fault_reports)
+        if (row.probe == probe) {
+            const std::string report = row.report;
+            const std::size_t colon = report.find(" : ");
+            return report == "none" ? "" : report_of(report.substr(0, colon), report.substr(colon + 3));
+        }
     ADD_FAILURE() << "no case " << probe << " in the fixture of fault reports";
     return "";
 }

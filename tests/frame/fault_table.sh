@@ -31,11 +31,10 @@ fault() {
 rows=$(tr '\n' ' ' < "$table" | grep -oE '\{\.error = named_error::[A-Z_]+, +\.message = "[^"]*"\}' |
   sed -E 's/^.*named_error::([A-Z_]+), +\.message = "([^"]*)".*$/\1 : \2/')
 [ -n "$rows" ] || fault "$table: no fault read from it"
-# The fixture's lines, "N|report|cases": its line number, the report, the
-# cases.
-lines=$(awk '/^#/ || !NF || /^windows: / { next } { split($0, parts, / <= /); print FNR "|" parts[1] "|" parts[2] }' \
-  "$fixture")
-[ -n "$lines" ] || fault "$fixture: no line of a report read from it"
+# The fixture's cases, as its reader gives them: "case<TAB>report<TAB>N".
+source tests/frame/fault_reports.sh
+cases=$(fault_reports "$fixture")
+[ -n "$cases" ] || fault "$fixture: no case read from it"
 probe_cases=$(grep -oE '\{\.name = "[^"]+"' "$probe" | sed -E 's/^.*"([^"]+)"$/\1/')
 [ -n "$probe_cases" ] || fault "$probe: no case read from its table"
 # The cases that the handler's test runs: its rows' probes, and the
@@ -45,34 +44,30 @@ tested=$( { grep -oE '\.probe = "[^"]+"' "$test"; grep -oE 'QUABEL_PROBE=[a-z_]+
 
 while IFS= read -r row; do
   [ -n "$row" ] || continue
-  grep -qF "|$row|" <<< "$lines" ||
+  cut -f2 <<< "$cases" | grep -qxF "$row" ||
     fault "$table: the fault [$row] has no line in $fixture: add \"$row <= CASE\", CASE being the fault" \
       "probe's case that causes it"
 done <<< "$rows"
-while IFS='|' read -r number report cases; do
-  [ -n "$number" ] || continue
+while IFS=$'\t' read -r case report number; do
+  [ -n "$case" ] || continue
   if [ "$report" != none ] && ! grep -qxF "$report" <<< "$rows"; then
     fault "$fixture:$number: [$report] is no fault of $table"
   fi
-  [ -n "$cases" ] || fault "$fixture:$number: [$report] names no case of the fault probe"
-  for case in $cases; do
-    grep -qxF "$case" <<< "$probe_cases" ||
-      fault "$fixture:$number: $case is no case of the fault probe: add {.name = \"$case\", .cause = ...} to" \
-        "cases in $probe"
-    [ "$report" = none ] || grep -qxF "$case" <<< "$tested" ||
-      fault "$fixture:$number: no test runs the case $case: add {.probe = \"$case\"} to faults in $test"
-  done
-done <<< "$lines"
-windows=$(sed -n 's/^windows: //p' "$fixture")
+  grep -qxF "$case" <<< "$probe_cases" ||
+    fault "$fixture:$number: $case is no case of the fault probe: add {.name = \"$case\", .cause = ...} to" \
+      "cases in $probe"
+  [ "$report" = none ] || grep -qxF "$case" <<< "$tested" ||
+    fault "$fixture:$number: no test runs the case $case: add {.probe = \"$case\"} to faults in $test"
+done <<< "$cases"
+windows=$(fault_reports_windows "$fixture")
 [ -n "$windows" ] || fault "$fixture: no line \"windows: CASE ...\" of the Windows run's cases"
 for case in $windows; do
-  grep -qE "\|.*(^| |\|)$case( |$)" <<< "$lines" ||
-    fault "$fixture: the Windows run's case $case has no line of its report"
+  cut -f1 <<< "$cases" | grep -qxF "$case" || fault "$fixture: the Windows run's case $case has no line of its report"
 done
 
 if [ ${#faults[@]} -gt 0 ]; then
   printf 'faults: %s\n' "${faults[@]}"
   exit 1
 fi
-echo "faults: $(wc -l <<< "$rows") of $table, each with its line of $fixture, whose $(wc -l <<< "$lines") lines" \
-  "name cases of the fault probe, each run by the fault handler's test or the Windows run"
+echo "faults: $(wc -l <<< "$rows") of $table, each with its line of $fixture, whose $(wc -l <<< "$cases") cases" \
+  "are the fault probe's, each with a report run by the fault handler's test"

@@ -3,7 +3,9 @@
 # SPDX-License-Identifier: MIT
 
 # The form of the program's reports, as report_form.txt beside this file
-# gives it, for the scripts that check a report. Sourced.
+# gives it, read here alone: for the scripts that check a report, and for
+# the build, which takes its lines (report_form_lines, each as the file
+# writes it) into the C++ tests' fixtures. Sourced.
 
 # A here-string, not a process substitution: the package's test bed may
 # have no /dev/fd.
