@@ -9,11 +9,11 @@
 # newest clang that build it, the coverage of the program's code by the
 # tests, the source checks (the formatters, clang-tidy, cppcheck, the
 # scripts' 120 columns, the installer, reuse), the release and its checks,
-# Debian's own tools on its packages, clang, the sanitizers, the programs built on musl,
-# the Windows build under Wine, and the builds for every other Linux
-# processor that Debian builds for (each toolchain file of cmake/ that
-# includes linux-cross.cmake), its programs run as the configure of its
-# build chooses (cmake/runner.cmake). The mutation run and the benchmark
+# Debian's own tools on its packages, clang, the sanitizers, the programs
+# built on musl, the Windows build under Wine, and the builds for every
+# other Linux processor that Debian builds for (each toolchain file of
+# cmake/ that includes linux-cross.cmake), its programs run as the
+# configure of its build chooses (cmake/runner.cmake). The mutation run and the benchmark
 # are not among them: each takes a command of its own.
 # Installs with apt-get what is missing. Prints a line for each stage with
 # its time, and last a line that counts every test and check.
