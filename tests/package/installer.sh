@@ -213,10 +213,10 @@ else
 fi
 # Unstable: its sources name sid, which is not the codename of its
 # /etc/os-release (testing's); the one Debian release that they name is it.
-printf '%s\n' "http://example.invalid/debian/ sid Debian" "http://example.invalid/other/ stable Other" \
+printf '%s\n' "http://example.invalid/archive/ sid Debian" "http://example.invalid/other/ stable Other" \
   >"$work/targets"
-if ! run "packages_mirror" || [ "$(cat "$work/out")" != "http://example.invalid/debian/" ]; then
-  echo "installer: on unstable, the mirror is [$(cat "$work/out")], not http://example.invalid/debian/"
+if ! run "packages_mirror" || [ "$(cat "$work/out")" != "http://example.invalid/archive/" ]; then
+  echo "installer: on unstable, the mirror is [$(cat "$work/out")], not http://example.invalid/archive/"
   faults=$((faults + 1))
 fi
 echo "apt-get indextargets" >"$work/failing"
