@@ -8,9 +8,9 @@
 # input (a group that a script computes). Either installs, with apt-get, the
 # packages whose tool is missing. A tool is a command, or a file where it
 # begins with /; its package may be the first of several, separated by
-# commas, that the archive has. Each package is named once; one that this system's archive,
-# once read, does not have is left out, with a line that says so, and
-# whatever needs it says why it cannot run. The group's line gives its
+# commas, that the archive has. Each package is named once; one that this
+# system's archive, once read, does not have is left out, with a line that
+# says so, and whatever needs it says why it cannot run. The group's line gives its
 # time. apt's own words are shown only on a failure, which names what
 # failed: any failure of apt, apt-cache or dpkg fails the group, and is
 # never taken for a package that is not there.
