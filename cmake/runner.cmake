@@ -2,12 +2,14 @@
 #
 # SPDX-License-Identifier: MIT
 
-# Who runs the programs of a build for another Linux processor, chosen once
-# by the configure of a build with tests, before any target, so that every
-# test follows the choice. The configure says which it made and why, and
-# writes it into runner.txt in the build folder, where the test command and
-# the release check read it (a line "runner: KIND [WHAT]", then a line
-# "why: REASON", the reason it is not the kind before it):
+# Who runs the programs of a Linux build with tests, chosen once by its
+# configure, before any target, so that every test follows the choice. The
+# configure says which it made and why, and writes it into runner.txt in
+# the build folder, where the test command reads it (a line "runner: KIND
+# [WHAT]", a line "why: REASON", the reason it is not the kind before it,
+# and a line "processor: NAME", QUABEL_PROCESSOR); the build's launcher
+# runs a program by it (tests/drivers/launch.sh). A build for this machine's
+# own processor is run by this machine; one for another processor:
 # - "this machine", where its kernel runs the processor's programs (an
 #   x86-64 kernel built with 32-bit support runs i686's), which a program
 #   built as the build's are and started here tells; only a processor of
@@ -26,7 +28,12 @@
 # A build without tests runs none of its programs, and chooses nothing.
 set(QUABEL_CANNOT_RUN "")
 set(QUABEL_GUEST OFF)
-if(NOT QUABEL_TESTS OR NOT CMAKE_CROSSCOMPILING OR NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+if(NOT QUABEL_TESTS OR NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  return()
+endif()
+if(NOT CMAKE_CROSSCOMPILING)
+  set(QUABEL_RUNNER "this machine")
+  file(WRITE ${PROJECT_BINARY_DIR}/runner.txt "runner: this machine\nwhy: \nprocessor: ${QUABEL_PROCESSOR}\n")
   return()
 endif()
 
@@ -172,24 +179,29 @@ if(NOT runner AND QUABEL_QEMU_NAME)
   endif()
 endif()
 
+# QUABEL_RUNNER: the kind alone, which the build's launcher runs by.
+set(QUABEL_RUNNER ${runner})
 if(runner STREQUAL "this machine")
   set(CMAKE_CROSSCOMPILING_EMULATOR "")
   set(why "")
   message(STATUS "runner: this machine, whose kernel runs ${QUABEL_TRIPLET} programs")
 elseif(QUABEL_GUEST)
+  set(QUABEL_RUNNER kernel)
   set(QUABEL_GUEST_SPOOL ${PROJECT_BINARY_DIR}/guest)
   set(CMAKE_CROSSCOMPILING_EMULATOR bash ${PROJECT_SOURCE_DIR}/tests/drivers/guest.sh run ${QUABEL_GUEST_SPOOL})
   message(STATUS "runner: Debian's ${QUABEL_KERNEL} kernel (${QUABEL_GUEST_KERNEL}) under ${QUABEL_QEMU_SYSTEM}, "
     "since this machine does not run ${QUABEL_TRIPLET} programs itself: ${why}")
 elseif(runner)
+  set(QUABEL_RUNNER qemu-user)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${QUABEL_QEMU} -L /usr/${QUABEL_TRIPLET})
   message(STATUS "runner: ${QUABEL_QEMU}, since this machine does not run ${QUABEL_TRIPLET} programs itself, "
     "and ${not_kernel}")
 else()
   set(runner none)
+  set(QUABEL_RUNNER none)
   set(CMAKE_CROSSCOMPILING_EMULATOR "")
   set(QUABEL_CANNOT_RUN "this machine does not run ${QUABEL_TRIPLET} programs: ${why}")
   message(STATUS "runner: none: ${QUABEL_CANNOT_RUN}")
   message(STATUS "not run: the tests that run a program: ${QUABEL_CANNOT_RUN}")
 endif()
-file(WRITE ${PROJECT_BINARY_DIR}/runner.txt "runner: ${runner}\nwhy: ${why}\n")
+file(WRITE ${PROJECT_BINARY_DIR}/runner.txt "runner: ${runner}\nwhy: ${why}\nprocessor: ${QUABEL_PROCESSOR}\n")

@@ -111,7 +111,8 @@ kernels_used() {
 # Who the configure of a build with tests chose to run its programs
 # (cmake/runner.cmake writes it into the build's runner.txt): "this
 # machine", "kernel NAME", "qemu-user PROGRAM" or "none"; with "why" second,
-# the reason it is not the kind before.
+# the reason it is not the kind before; with "processor", the processor
+# whose programs the build makes.
 build_runner() {
   [ -f "$1/runner.txt" ] || { echo "processors: $1 has no runner.txt: its configure chose no runner" >&2; return 1; }
   sed -n "s/^${2:-runner}: //p" "$1/runner.txt"

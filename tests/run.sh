@@ -391,7 +391,21 @@ if stage_selected release "release"; then
   # log is shown where it fails.
   bash release/run.sh build-dist >build-release.log 2>&1 || { cat build-release.log; false; }
   echo "release: built in $(( $(date +%s) - stage_begun )) s; checking"
-  check bash tests/package/release.sh build-dist tests/demo/expected_output.txt build-release-check
+  # Each static program runs by the launcher of a build for its processor:
+  # the default build, of this machine's, and the cross build of each other,
+  # configured here (its stage, later or in another run, builds and tests
+  # it).
+  builds=(build-default)
+  for archive in build-dist/quabel-*-linux-*.tar.gz; do
+    processor=${archive%.tar.gz}
+    processor=${processor##*-linux-}
+    grep -qxF "$processor" <<< "$(cross_processors)" || continue
+    mkdir -p "build-$processor"
+    cmake --preset "$processor" >"build-$processor/configure.log" 2>&1 ||
+      { cat "build-$processor/configure.log"; false; }
+    builds+=("build-$processor")
+  done
+  check bash tests/package/release.sh build-dist tests/demo/expected_output.txt build-release-check "${builds[@]}"
   check bash tests/package/reproducible.sh build-dist build-reproducible-check
   stage_done "release"
 

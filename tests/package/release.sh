@@ -8,15 +8,17 @@
 # checksums, the Debian package's program run from the extracted package,
 # its dependencies resolved by apt, each processor's
 # static executable run with an empty environment and without a loader
-# (where it is not this machine's, as its processor's tests run: under
-# Debian's kernel for it, booted by its cross build's guest, else under
+# by the launcher of a build for its processor, as that build's tests run
+# their programs (here, in a guest under Debian's kernel for it, or under
 # qemu-user), on a full device and
 # with its output cut by a file-size limit, the x86-64 one's instructions
 # counted and more cuts made, the Windows
 # executable from the zip run under Wine. Debian's own tools check the
 # Debian packages in debian.sh.
 # Installs the package for real, and removes it again, only in CI.
-# Usage: release.sh dist-dir expected-output-file work-dir
+# Usage: release.sh dist-dir expected-output-file work-dir build-dir...
+# (the builds with tests whose launchers run the static programs: for each,
+# the first whose runner.txt names its processor)
 set -euo pipefail
 # Tools' words are read as they print them in the C locale.
 source "$(dirname "$0")/../../scripts/c_locale.sh"
@@ -29,6 +31,7 @@ source=$(realpath "$(dirname "$0")/../..")
 dist=$(realpath "$1")
 expected=$(realpath "$2")
 work=$3
+builds=("${@:4}")
 rm -rf "$work"
 mkdir -p "$work"
 work=$(realpath "$work")
@@ -44,9 +47,9 @@ apt-get install --simulate --quiet=2 "$deb" >/dev/null
 echo "release: the packaged program writes the expected bytes; apt resolves its dependencies"
 # What the check leaves on its way out, whether it passes or fails: the
 # package it installed, a guest it booted.
-installed=false guest=""
+installed=false launcher=""
 leave() {
-  [ -z "$guest" ] || bash "$source/tests/drivers/guest.sh" stop "$guest" >/dev/null 2>&1 || true
+  [ -z "$launcher" ] || "$launcher" --stop >/dev/null 2>&1 || true
   ! $installed || DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq quabel >/dev/null 2>&1 || true
 }
 trap leave EXIT
@@ -60,20 +63,11 @@ if [ "${CI:-}" = true ] && [ "$(id -u)" -eq 0 ] && ! dpkg -s quabel >/dev/null 2
 fi
 
 # The static program being checked ($static), run with an empty
-# environment: by this machine, by the emulator in $emulator, or, where
-# $guest names a guest's spool, in that guest; with a file-size limit where
-# the first arguments are --file-size-limit BYTES. The checks that it is
-# given are the installed program's (program_checks.sh).
+# environment by $launcher, with a file-size limit where the first
+# arguments are --file-size-limit BYTES. The checks that it is given are
+# the installed program's (program_checks.sh).
 program_run() {
-  local limit=()
-  [ "${1:-}" != --file-size-limit ] || limit=("$1" "$2")
-  if [ -n "$guest" ]; then
-    env -i bash "$source/tests/drivers/guest.sh" run "$guest" "${limit[@]}" "$static"
-  elif [ ${#limit[@]} -gt 0 ]; then
-    prlimit --fsize="${limit[1]}" env -i "${emulator[@]}" "$static"
-  else
-    env -i "${emulator[@]}" "$static"
-  fi
+  env -i "$launcher" "$@" "$static"
 }
 program_expected=$expected
 program_work=$work
@@ -84,55 +78,29 @@ static_check() {
   said=$("$@") || { echo "$processor: $said"; exit 1; }
 }
 
-# Chooses who runs another processor's static program as its tests are
-# run: the configure of its cross build chooses (cmake/runner.cmake, read
-# from the build's runner.txt). Where it chose Debian's kernel for the
-# processor, that kernel's guest runs it: the one booted for the processor
-# before, which had the same kernel (aarch64's for armhf), else the build's
-# own, booted as its tests boot it. Sets $guest (and $guest_kernel) or
-# $emulator, and $runner, which says which.
-emulator=() runner="" guest_kernel=""
-choose_runner() {
-  local build=$work/runner-$processor chosen kernel
-  emulator=()
-  runner="this machine"
-  if [ "$processor" = "$(uname -m)" ]; then
-    stop_guest
-    return
-  fi
-  (cd "$source" && cmake --preset "$processor" -B "$build") >"$build.log" 2>&1 ||
-    { cat "$build.log"; echo "$processor: its cross build cannot be configured"; exit 1; }
-  chosen=$(build_runner "$build")
-  case $chosen in
-    "this machine")
-      stop_guest
-      return
-      ;;
-    "qemu-user "*)
-      stop_guest
-      emulator=("${chosen#qemu-user }")
-      runner=${emulator[0]}
-      return
-      ;;
-    "kernel "*) kernel=${chosen#kernel } ;;
-    *) echo "$processor: nothing here runs its programs: $(build_runner "$build" why)"; exit 1 ;;
-  esac
-  runner="Debian's $kernel kernel"
-  [ "$kernel" != "$guest_kernel" ] || return 0
-  stop_guest
-  cmake --build "$build" --target guest_init >>"$build.log" 2>&1 ||
-    { cat "$build.log"; echo "$processor: its guest's first process cannot be built"; exit 1; }
-  guest=$build/guest
-  guest_kernel=$kernel
-  ctest --test-dir "$build" -R '^guest_start$' --output-on-failure >>"$build.log" 2>&1 ||
-    { cat "$build.log"; echo "$processor: its guest does not come up"; exit 1; }
+# The launcher of the first build given for $processor, brought up, and
+# what runs its programs, as its runner.txt says; a guest that the one
+# before brought up is powered off, and fails the check where it died.
+runner=""
+take_launcher() {
+  local build
+  stop_launcher
+  for build in "${builds[@]}"; do
+    [ "$(build_runner "$build" processor)" = "$processor" ] || continue
+    launcher=$build/launch
+    runner=$(build_runner "$build")
+    "$launcher" --start >"$work/launch-$processor.log" 2>&1 ||
+      { cat "$work/launch-$processor.log"; echo "$processor: its build's launcher cannot run its programs"; exit 1; }
+    return 0
+  done
+  echo "$processor: no build given runs its programs (given: ${builds[*]})"
+  exit 1
 }
-# Powers the guest off, if one runs; a guest that died fails the check.
-stop_guest() {
-  [ -n "$guest" ] || return 0
-  local spool=$guest
-  guest="" guest_kernel=""
-  bash "$source/tests/drivers/guest.sh" stop "$spool" || { echo "$processor: its guest died"; exit 1; }
+stop_launcher() {
+  [ -n "$launcher" ] || return 0
+  local stopping=$launcher
+  launcher=""
+  "$stopping" --stop || { echo "$processor: what ran its programs died"; exit 1; }
 }
 inside_second=$(program_halfway_through_line 2)
 
@@ -176,13 +144,13 @@ for archive in "$dist"/quabel-*-linux-*.tar.gz; do
   if grep -E 'INTERP|NEEDED' <<< "$headers"; then
     echo "the static executable for $processor needs a loader or a library"; exit 1
   fi
-  choose_runner
+  take_launcher
   static_check program_check_normal
   static_check program_check_full
   static_check program_check_cut "$inside_second"
   processors+=("$processor ($runner)")
 done
-stop_guest
+stop_launcher
 runners=$(printf '%s, ' "${processors[@]}")
 echo "release: the static executables need no loader, run with an empty environment, and report a full" \
   "device and a cut at $inside_second bytes, inside the second line: ${runners%, }"
@@ -190,7 +158,8 @@ echo "release: the static executables need no loader, run with an empty environm
 # The x86-64 one's C library is musl, whose start-up is short: a whole run in
 # at most 8,000 instructions.
 static=$(ls "$work"/quabel-*-linux-x86_64/quabel)
-processor=x86_64 emulator=()
+processor=x86_64
+take_launcher
 # The count is the profile's own summary line, which callgrind's file
 # format defines, not its words on standard error.
 counted=$(valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" "$static" 2>&1 >/dev/null) ||
@@ -200,6 +169,7 @@ instructions=$(sed -n 's/^summary: \([0-9]*\)$/\1/p' "$work/callgrind.out")
 [ "$instructions" -le 8000 ] || { echo "the static executable takes $instructions instructions"; exit 1; }
 static_check program_check_cut "$(program_end_of_line 3)"
 static_check program_check_cut "$(program_halfway_through_line 4)"
+stop_launcher
 echo "release: the x86-64 static executable runs in $instructions instructions, and gives the right report under" \
   "file-size limits at the end of the third line ($(program_end_of_line 3) bytes) and inside the fourth" \
   "($(program_halfway_through_line 4)) too"

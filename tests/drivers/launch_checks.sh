@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: The quabel authors
+#
+# SPDX-License-Identifier: MIT
+
+# The build's launcher runs its program as the release check runs a static
+# one: with an empty environment, a normal run, a full device and a cut
+# inside the second line. And what it hands on, by a launcher of this
+# machine written as the configure writes one, which runs this machine's
+# env: the environment it was given, exactly, an empty one included.
+# Usage: launch_checks.sh launcher program expected-output-file work-dir
+set -euo pipefail
+source "$(dirname "$0")/../support/report_form.sh"
+source "$(dirname "$0")/../support/program_checks.sh"
+launcher=$1 program=$2 program_expected=$3 program_work=$4
+rm -rf "$program_work"
+mkdir -p "$program_work"
+
+program_run() {
+  env -i "$launcher" "$@" "$program"
+}
+for check in program_check_normal program_check_full "program_check_cut $(program_halfway_through_line 2)"; do
+  said=$($check) || { echo "launch: $said"; exit 1; }
+done
+
+stand_in=$program_work/launch
+{
+  echo '#!/usr/bin/env bash'
+  echo "launch_runner='this machine'"
+  echo 'launch_emulator=()'
+  echo "source '$(dirname "$(realpath "$0")")/launch.sh' \"\$@\""
+} > "$stand_in"
+chmod +x "$stand_in"
+env=$(command -v env)
+given=$(env -i "$stand_in" "$env" | tr '\n' ' ')
+[ -z "$given" ] || { echo "launch: an empty environment became [$given]"; exit 1; }
+given=$(env -i 'A=one two' B= "$stand_in" "$env" | tr '\n' ' ')
+[ "$given" = "A=one two B= " ] || { echo "launch: [A=one two B=] became [$given]"; exit 1; }
+status=0
+"$stand_in" 2>/dev/null || status=$?
+[ "$status" -eq 125 ] || { echo "launch: without a program, status $status, not 125"; exit 1; }
+echo "launch: the program's runs are as expected, and the environment is handed on exactly"
