@@ -62,15 +62,63 @@ kernel_download() {
   image=$(grep -m 1 '^linux-image-' <<< "$image" || true)
   [ -n "$image" ] || { echo "$package depends on no linux-image package" > "$work/download.log"; return 1; }
   image+=$architecture
+  echo "$image" > "$work/asked"
   (cd "$work" && LC_ALL=C apt-get "${kernel_apt[@]}" download -q "$image" >/dev/null 2>download.log) || return 1
   if ! dpkg-deb -c "$work"/*.deb | awk '/\/vmlinu[xz]/ { found = 1 } END { exit !found }'; then
     parts=$(kernel_depends "$image") || { echo "apt-cache show $image failed" > "$work/download.log"; return 1; }
     parts=$(grep '^linux-\(base\|binary\|modules\)-' <<< "$parts" | sed "s/\$/$architecture/" || true)
     [ -n "$parts" ] || { echo "$image has no image and depends on none" > "$work/download.log"; return 1; }
+    echo "$parts" > "$work/asked"
     # shellcheck disable=SC2086
     (cd "$work" && LC_ALL=C apt-get "${kernel_apt[@]}" download -q $parts >/dev/null 2>download.log) || return 1
   fi
   echo "$image"
+}
+
+# Whether the archive lists a file of the download that failed in $work
+# (its packages in $work/asked) and serves none for it. apt-get says so in
+# words alone; its own acquire method, asked for each file again with
+# apt's configuration, says it in a field of its protocol
+# (FailReason: HttpError404).
+kernel_unserved() {
+  local work=$1 uri answer
+  while read -r uri _; do
+    uri=${uri#\'}
+    uri=${uri%\'}
+    [ -x "/usr/lib/apt/methods/${uri%%:*}" ] || return 1
+    answer=$(kernel_method_answer "${uri%%:*}" "$uri" "$work/unserved.deb") || return 1
+    rm -f "$work/unserved.deb"
+    ! grep -qx 'FailReason: HttpError404' <<< "$answer" || return 0
+  done <<< "$(cd "$work" && xargs apt-get "${kernel_apt[@]}" download --print-uris < asked)"
+  return 1
+}
+# The fields of the answer of apt's acquire method for SCHEME to a request
+# for URI into FILE: its first message that ends the request (201 done, 400
+# failed). The method is given apt's configuration, as apt gives it, and
+# downloads as the caller, as apt-get download does.
+kernel_method_answer() {
+  local line code="" answer=""
+  coproc method { exec "/usr/lib/apt/methods/$1" 2>/dev/null; }
+  { echo "601 Configuration"
+    apt-config "${kernel_apt[@]}" dump --format 'Config-Item: %f=%v%n'
+    echo "Config-Item: APT::Sandbox::User=$(id -un)"
+    echo
+    printf '600 URI Acquire\nURI: %s\nFilename: %s\n\n' "$2" "$3"; } >&"${method[1]}"
+  while IFS= read -r -t 600 line <&"${method[0]}"; do
+    if [ -z "$code" ]; then
+      code=${line%% *} answer=$line
+    elif [ -n "$line" ]; then
+      answer+=$'\n'$line
+    elif [ "$code" = 201 ] || [ "$code" = 400 ]; then
+      break
+    else
+      code="" answer=""
+    fi
+  done
+  kill "$method_PID" 2>/dev/null || true
+  wait "$method_PID" 2>/dev/null || true
+  [ "$code" = 201 ] || [ "$code" = 400 ] || return 1
+  echo "$answer"
 }
 
 # The packages that a package depends on, a name a line, as its Depends
@@ -167,9 +215,9 @@ kernel_fetch() {
   # Lists older than the archive name a kernel that it no longer has: read
   # anew, once in a run (a second kernel that fails is tried again on the
   # lists read for the first); a suite's lists were read just now.
-  # A file that the archive lists and does not serve (404, read in English)
-  # is a kernel that it has not: seen for Debian 13's s390x kernel on this
-  # project's archive. Any other failure fails.
+  # A file that the archive lists and does not serve (404, as apt's method
+  # tells) is a kernel that it has not: seen for Debian 13's s390x kernel
+  # on this project's archive. Any other failure fails.
   if ! image=$(kernel_download "$package" "$work"); then
     status=1
     if [ -z "$suite" ]; then
@@ -178,7 +226,7 @@ kernel_fetch() {
       ! packages_refresh || ! image=$(kernel_download "$package" "$work") || status=0
     fi
     if [ "$status" -ne 0 ]; then
-      if grep -q ' 404 \+Not Found' "$work/download.log"; then
+      if kernel_unserved "$work"; then
         rm -rf "$work"
         kernel_none "$name" "this system's archive lists the kernel of $package and serves no file for it" "(404)"
         return 0

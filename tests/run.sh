@@ -375,6 +375,8 @@ if stage_selected source-checks "source checks"; then
   # The installer, against stand-ins for apt and dpkg: once, as no build
   # changes it.
   check bash tests/package/installer.sh
+  # The kernels' script, against a stand-in archive on loopback.
+  check bash tests/package/kernels_unserved.sh
   if command -v reuse >/dev/null 2>&1; then
     check reuse lint --quiet
     echo "reuse lint: every file licensed"
