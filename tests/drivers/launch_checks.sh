@@ -5,10 +5,11 @@
 # SPDX-License-Identifier: MIT
 
 # The build's launcher runs its program as the release check runs a static
-# one: with an empty environment, a normal run, a full device and a cut
-# inside the second line. And what it hands on, by a launcher of this
-# machine written as the configure writes one, which runs this machine's
-# env: the environment it was given, exactly, an empty one included.
+# one: a normal run, a full device and a cut inside the second line, in the
+# test's environment (a sanitizer's options are in it). And what it hands
+# on, by a launcher of this machine written as the configure writes one,
+# which runs this machine's env: the environment it was given, exactly, an
+# empty one included, as the release check gives its static programs.
 # Usage: launch_checks.sh launcher program expected-output-file work-dir
 set -euo pipefail
 source "$(dirname "$0")/../support/report_form.sh"
@@ -18,7 +19,7 @@ rm -rf "$program_work"
 mkdir -p "$program_work"
 
 program_run() {
-  env -i "$launcher" "$@" "$program"
+  "$launcher" "$@" "$program"
 }
 for check in program_check_normal program_check_full "program_check_cut $(program_halfway_through_line 2)"; do
   said=$($check) || { echo "launch: $said"; exit 1; }
