@@ -189,7 +189,7 @@ packages_known() {
   if [[ "$1" == *:* ]]; then
     packages_archive_has_architecture "${1#*:}" || return
     packages_read_pairs "$1" || return 2
-    grep -qxF -e "$1" -e "${1%%:*}:all" <<< "$packages_pairs"
+    packages_listed "$1" "$packages_pairs"
   else
     packages_read_names || return 2
     grep -qxF -- "$1" <<< "$packages_names"
@@ -260,7 +260,13 @@ packages_shown() {
   shift
   packages_show_fields pairs "$@" show "$package" ||
     { echo "installer: apt-cache show $package failed" >&2; return 2; }
-  grep -qxF -e "$package" -e "${package%%:*}:all" <<< "$pairs"
+  packages_listed "$package" "$pairs"
+}
+
+# Whether the lines of name:arch given second list a package name:arch,
+# itself or as name:all, which every architecture has.
+packages_listed() {
+  grep -qxF -e "$1" -e "${1%%:*}:all" <<< "$2"
 }
 
 # The architectures of the archives that apt fetches from, as their Release

@@ -10,7 +10,8 @@
 # that the archive's Release does not list is left out with dpkg untouched;
 # one of an architecture that it lists, but not there, has the architecture
 # added and taken off again; one that is there has it added, the lists
-# fetched again for it, and is installed; a group's architectures are
+# fetched again for it, and is installed, as is one of every architecture
+# (name:all) asked for as another's; a group's architectures are
 # added together, and the lists fetched once for them; each failure of apt,
 # apt-cache or dpkg fails the group, named, is never taken for a package
 # that the archive does not have, and leaves no architecture added; of
@@ -31,7 +32,7 @@ log=$work/log
 echo "Architectures: all amd64 arm64 s390x" >"$work/lists/example_dists_stable_InRelease"
 # The archive: its packages, a line each, of the native architecture or
 # name:arch; dpkg's foreign architectures.
-printf '%s\n' dpkg tool-a tool-b tool-c tool-d musl-dev:s390x >"$work/archive"
+printf '%s\n' dpkg tool-a tool-b tool-c tool-d musl-dev:s390x headers:all >"$work/archive"
 : >"$work/foreign"
 # The archives that this system's apt fetches from, as it lists them: the
 # stand-in lists them too.
@@ -59,9 +60,12 @@ case $1 in
     shift
     shown=0
     for package; do
-      grep -qxF -- "$package" "$work/archive" || continue
       architecture=amd64
-      if [[ "$package" == *:* ]]; then
+      if grep -qxF -- "${package%%:*}:all" "$work/archive"; then
+        architecture=all
+      elif ! grep -qxF -- "$package" "$work/archive"; then
+        continue
+      elif [[ "$package" == *:* ]]; then
         architecture=${package#*:}
         grep -qxF -- "$architecture" "$work/foreign" || continue
       fi
@@ -125,6 +129,11 @@ apt-get install -y -qq --no-install-recommends tool-a
 dpkg --add-architecture s390x
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends musl-dev:s390x"
+
+# One of every architecture (Architecture: all), asked for as another's.
+run 'install_lines all <<< "/absent/h headers:s390x"'
+expect "a package of every architecture" "apt-get update -qq
+apt-get install -y -qq --no-install-recommends headers:s390x"
 
 : >"$work/foreign"
 run 'install_lines musl <<< "/absent/libc.a musl-dev:arm64
