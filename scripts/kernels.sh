@@ -240,7 +240,7 @@ kernel_fetch() {
   for deb in "$work"/*.deb; do
     dpkg-deb -x "$deb" "$work/root" || { echo "kernels: cannot unpack $deb" >&2; rm -rf "$work"; return 1; }
   done
-  rm -rf "$work"/*.deb "$work/download.log" "$work/apt"
+  rm -rf "$work"/*.deb "$work/download.log" "$work/asked" "$work/apt"
   # Debian 13's package has its modules in /usr/lib/modules alone; depmod
   # and modprobe, given the folder, look in lib/modules.
   [ -e "$work/root/lib" ] || ln -s usr/lib "$work/root/lib"
