@@ -27,7 +27,6 @@ source "$(dirname "$0")/../../scripts/packages.sh"
 source "$(dirname "$0")/../../scripts/processors.sh"
 source "$(dirname "$0")/../support/report_form.sh"
 source "$(dirname "$0")/../support/program_checks.sh"
-source=$(realpath "$(dirname "$0")/../..")
 dist=$(realpath "$1")
 expected=$(realpath "$2")
 work=$3
@@ -80,14 +79,15 @@ static_check() {
 
 # The launcher of the first build given for $processor, brought up, and
 # what runs its programs, as its runner.txt says; a guest that the one
-# before brought up is powered off, and fails the check where it died.
-runner=""
+# before brought up (for $launched) is powered off, and fails the check
+# where it died.
+runner="" launched=""
 take_launcher() {
   local build
   stop_launcher
   for build in "${builds[@]}"; do
     [ "$(build_runner "$build" processor)" = "$processor" ] || continue
-    launcher=$build/launch
+    launcher=$build/launch launched=$processor
     runner=$(build_runner "$build")
     "$launcher" --start >"$work/launch-$processor.log" 2>&1 ||
       { cat "$work/launch-$processor.log"; echo "$processor: its build's launcher cannot run its programs"; exit 1; }
@@ -100,7 +100,7 @@ stop_launcher() {
   [ -n "$launcher" ] || return 0
   local stopping=$launcher
   launcher=""
-  "$stopping" --stop || { echo "$processor: what ran its programs died"; exit 1; }
+  "$stopping" --stop || { echo "$launched: what ran its programs died"; exit 1; }
 }
 inside_second=$(program_halfway_through_line 2)
 
