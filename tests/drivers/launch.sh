@@ -25,7 +25,7 @@ case ${1:-} in
   --start)
     [ "$launch_runner" != none ] || { echo "launch: $launch_why" >&2; exit 125; }
     [ "$launch_runner" = kernel ] || exit 0
-    [ -e "$launch_init" ] || cmake --build "$launch_build" --target guest_init >/dev/null
+    [ -e "$launch_init" ] || cmake --build "$launch_build" --target guest_init >&2
     exec bash "$launch_drivers/guest.sh" start "${launch_start[@]}"
     ;;
   --stop)
