@@ -5,7 +5,8 @@
 # SPDX-License-Identifier: MIT
 
 # The manual page's caveat names the processors on which a division by
-# zero gives no report, each by its toolchain file's name: it names this
+# zero gives no report, each as uname -m names its machines, which is
+# CMake's name for the processor of a build, native or cross: it names this
 # build's processor exactly where the fault probe's division, run by the
 # build's launcher, ends as if nothing had happened (status 0, nothing on
 # standard error).
@@ -23,7 +24,7 @@ named=false
 grep -qE "(^|[^a-z0-9_])$processor([^a-z0-9_]|$)" <<< "$caveat" && named=true
 if [ "$status" -eq 0 ] && [ -z "$err" ]; then
   $named || { echo "$page: a division by zero gives no report on $processor, which CAVEATS does not name:" \
-    "add ($processor) to its paragraph on a division by zero"; exit 1; }
+    "add $processor to its paragraph on a division by zero"; exit 1; }
   echo "division: no report on $processor, as CAVEATS says"
 else
   ! $named || { echo "$page: CAVEATS names $processor, where a division by zero ends with status $status" \
