@@ -48,13 +48,25 @@ echo "release: the packaged program writes the expected bytes; apt resolves its 
 # package it installed, a guest it booted.
 installed=false launcher=""
 leave() {
+  local status=$?
   [ -z "$launcher" ] || "$launcher" --stop >/dev/null 2>&1 || true
-  ! $installed || DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq quabel >/dev/null 2>&1 || true
+  if $installed && ! DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq quabel >"$work/remove.log" 2>&1; then
+    cat "$work/remove.log"
+    echo "release: apt-get remove quabel failed: the package is left installed"
+    exit 1
+  fi
+  exit "$status"
 }
 trap leave EXIT
 if [ "${CI:-}" = true ] && [ "$(id -u)" -eq 0 ] && ! dpkg -s quabel >/dev/null 2>&1; then
+  # Removed again on the way out where it is installed, in part or whole.
+  if ! DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >"$work/install.log" 2>&1; then
+    ! dpkg -s quabel >/dev/null 2>&1 || installed=true
+    cat "$work/install.log"
+    echo "release: apt-get install of the package failed"
+    exit 1
+  fi
   installed=true
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null 2>&1
   /usr/bin/quabel >"$work/installed.out"
   cmp "$work/installed.out" "$expected" ||
     { echo "release: the program installed with apt-get does not write the expected bytes"; exit 1; }
