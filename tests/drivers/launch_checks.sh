@@ -7,7 +7,7 @@
 # The build's launcher runs its program as the release check runs a static
 # one: a normal run, a full device and a cut inside the second line, in the
 # test's environment (a sanitizer's options are in it). And what it hands
-# on, by a launcher of this machine written as the configure writes one,
+# on, by the build's own launcher made one of this machine,
 # which runs this machine's env: the environment it was given, exactly, an
 # empty one included, as the release check gives its static programs.
 # Usage: launch_checks.sh launcher program expected-output-file work-dir
@@ -25,13 +25,10 @@ for check in program_check_normal program_check_full "program_check_cut $(progra
   said=$($check) || { echo "launch: $said"; exit 1; }
 done
 
+# The stand-in: the build's own launcher, run by this machine.
 stand_in=$program_work/launch
-{
-  echo '#!/usr/bin/env bash'
-  echo "launch_runner='this machine'"
-  echo 'launch_emulator=()'
-  echo "source '$(dirname "$(realpath "$0")")/launch.sh' \"\$@\""
-} > "$stand_in"
+sed -e "s/^launch_runner=.*/launch_runner='this machine'/" -e 's/^launch_emulator=.*/launch_emulator=()/' \
+  "$launcher" > "$stand_in"
 chmod +x "$stand_in"
 env=$(command -v env)
 given=$(env -i "$stand_in" "$env" | tr '\n' ' ')
