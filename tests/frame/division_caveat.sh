@@ -4,30 +4,24 @@
 #
 # SPDX-License-Identifier: MIT
 
-# The manual page's caveat names the processors on which a division by
-# zero gives no report, each as uname -m names its machines, which is
-# CMake's name for the processor of a build, native or cross: it names this
-# build's processor exactly where the fault probe's division, run by the
-# build's launcher, ends as if nothing had happened (status 0, nothing on
-# standard error).
-# Usage: division_caveat.sh launcher fault-probe manual-page processor
+# The manual page's caveat on a division by zero names exactly the
+# processors of the quirk division_gives_a_number, by the same names (uname
+# -m's), in the table's order; each processor's build holds the quirk to
+# what its division does (FaultHandler.IntegerDivisionByZero).
+# Usage: division_caveat.sh manual-page quirks-table
 set -euo pipefail
-launcher=$1 probe=$2 page=$3 processor=$4
+page=$1 table=$2
 # The caveat: the paragraph of CAVEATS that says so, its lines joined.
 caveat=$(sed -n '/^\.SH CAVEATS/,/^\.SH /p' "$page" | sed '1d;$d' | tr '\n' ' ' | sed 's/\.PP /\n/g' |
   grep 'a division by zero gives some number' || true)
 [ -n "$caveat" ] || { echo "$page: CAVEATS has no paragraph on a division by zero that gives some number"; exit 1; }
-status=0
-err=$(QUABEL_PROBE=divide "$launcher" "$probe" 2>&1 >/dev/null) || status=$?
-[ "$status" -ne 125 ] || { echo "division: the launcher did not run the fault probe: $err"; exit 1; }
-named=false
-grep -qE "(^|[^a-z0-9_])$processor([^a-z0-9_]|$)" <<< "$caveat" && named=true
-if [ "$status" -eq 0 ] && [ -z "$err" ]; then
-  $named || { echo "$page: a division by zero gives no report on $processor, which CAVEATS does not name:" \
-    "add $processor to its paragraph on a division by zero"; exit 1; }
-  echo "division: no report on $processor, as CAVEATS says"
-else
-  ! $named || { echo "$page: CAVEATS names $processor, where a division by zero ends with status $status" \
-    "and [$err]: take it out of its paragraph on a division by zero"; exit 1; }
-  echo "division: reported on $processor (status $status), and CAVEATS does not name it"
-fi
+listed=$(sed -n 's/^division_gives_a_number | \([^|]*\) | .*/\1/p' "$table")
+read -ra processors <<< "$listed"
+[ "${#processors[@]}" -gt 0 ] || { echo "$table: no line division_gives_a_number names a processor"; exit 1; }
+# The page's list: "names A, B and C, a division".
+named=$(sed -n 's/.* names \(.*\), a division by zero gives some number.*/\1/p' <<< "$caveat" |
+  sed 's/,\? and /, /; s/, / /g')
+[ "$named" = "${processors[*]}" ] || {
+  echo "$page: CAVEATS names [$named] where a division by zero gives some number, and $table's line" \
+    "division_gives_a_number [${processors[*]}]: the two must agree"; exit 1; }
+echo "division: CAVEATS names ${processors[*]}, as $table does"

@@ -19,6 +19,7 @@
 #include "../support/report_form.h"
 #include "../support/run.h"
 #include "fixture_texts.h"
+#include "processor_quirks.h"
 
 namespace {
 
@@ -117,40 +118,29 @@ const char* needs_the_signal_delivered_as_sent() {
                : nullptr;
 }
 
-// qemu-user 7.2 stops on SPARC's division-by-zero and breakpoint traps
-// ("Unhandled trap", and a register dump); 10.0 delivers them as Linux does.
-const char* needs_sparc_traps_delivered() {
-#if defined(__sparc__)
-    if (under_emulator() && QUABEL_EMULATOR_VERSION < 10)
-        return "qemu-user before 10 stops on SPARC's division-by-zero and breakpoint traps";
-#endif
+// 10.0 delivers the traps as Linux does.
+const char* needs_traps_delivered() {
+    if (quirks::emulator_stops_on_traps_before_10 && under_emulator() && QUABEL_EMULATOR_VERSION < 10)
+        return "qemu-user before 10 stops on this processor's division-by-zero and breakpoint traps";
     return nullptr;
 }
 
 const char* needs_a_trap_instruction() {
-#if defined(__s390x__)
-    return "s390x has no trap instruction that a program can execute: its breakpoint is an illegal "
-           "instruction, turned into a trap for a debugger alone";
-#elif defined(__sh__)
-    // Linux takes SuperH's trapa #0x3c for a breakpoint, qemu-user for a
-    // system call.
-    if (under_emulator())
-        return "qemu-user takes SuperH's breakpoint trap for a system call";
-#endif
-    return needs_sparc_traps_delivered();
+    if (quirks::no_trap_instruction)
+        return "this processor has no trap instruction that a program can execute";
+    if (quirks::emulator_breakpoint_is_a_system_call && under_emulator())
+        return "qemu-user takes this processor's breakpoint trap for a system call";
+    return needs_traps_delivered();
 }
 
-// SPARC's register windows are saved on the stack by the system, not by the
-// program's own stores. Calls that store nothing else overflow the stack
-// there: Linux then ends the program with a SIGSEGV that names no address
+// Calls that store nothing else overflow a stack that register windows
+// fill: Linux then ends the program with a SIGSEGV that names no address
 // (SI_KERNEL), which the handler cannot place in the stack, and qemu-user
 // saves no window as Linux does (7.2 ends the program with SIGILL, 10 never
 // ends it).
 const char* needs_frames_stored_by_the_program() {
-#if defined(__sparc__)
-    if (under_emulator())
-        return "qemu-user does not save SPARC's register windows on the stack as Linux does";
-#endif
+    if (quirks::register_windows && under_emulator())
+        return "qemu-user does not save register windows on the stack as Linux does";
     return nullptr;
 }
 
@@ -162,15 +152,12 @@ const char* needs_a_page_placed_below_the_stack() {
     return under_emulator() ? "qemu-user refuses a page at a fixed address below the guest's stack" : nullptr;
 }
 
-// qemu-user gives LoongArch's illegal instruction the code of a signal that
-// a process sent (SI_USER), where Linux gives the kernel's (SI_KERNEL): the
-// handler takes it for a sent signal and leaves the process to it. The
-// handler's code is the same on every processor, and runs natively.
+// The handler takes an illegal instruction with a sent signal's code for a
+// sent signal, and leaves the process to it. The handler's code is the same
+// on every processor, and runs natively.
 const char* needs_the_kernels_code_for_an_illegal_instruction() {
-#if defined(__loongarch__)
-    if (under_emulator())
-        return "qemu-user gives LoongArch's illegal instruction the code of a sent signal";
-#endif
+    if (quirks::emulator_sends_the_illegal_instruction && under_emulator())
+        return "qemu-user gives this processor's illegal instruction the code of a sent signal";
     return nullptr;
 }
 
@@ -194,11 +181,7 @@ const char* needs_a_limit_of_the_address_spaces_size() {
                             : nullptr;
 }
 
-#if defined(__sparc__)
-constexpr const char* calls_also_reported_as = "null";
-#else
-constexpr const char* calls_also_reported_as = nullptr;
-#endif
+constexpr const char* calls_also_reported_as = quirks::register_windows ? "null" : nullptr;
 
 class Faults : public testing::TestWithParam<fault> {};
 
@@ -261,32 +244,28 @@ INSTANTIATE_TEST_SUITE_P(Each, Faults, testing::ValuesIn(faults),
 // An integer division by zero traps on x86, s390x, m68k and SPARC, and the
 // run-time library's division finds it on 32-bit Arm, which has no divide
 // instruction, and on alpha; on PA-RISC the division routines check the
-// divisor with a conditional trap. On MIPS, and on LoongArch where the build
-// asks for it, the compiler guards each division with a trap instruction
-// whose code says "divide by zero"; Linux delivers it as such (SIGFPE,
+// divisor with a conditional trap. Where the compiler guards each division
+// with a trap instruction, Linux delivers it as a division by zero (SIGFPE,
 // FPE_INTDIV), but qemu-user (7.2 and 10 alike) as a plain trap, SIGTRAP.
-// aarch64, POWER and RISC-V define no such trap, and SuperH's division
-// routines check nothing: the quotient is some number, and the probe goes on
-// to end its line, with no fault.
+// Where the processor finds no such fault, the quotient is some number, and
+// the probe goes on to end its line: the processor's quirks say which.
 TEST(FaultHandler, IntegerDivisionByZero) {
-    // cppcheck-suppress knownConditionTrueFalse ; a reason on SPARC alone
-    if (const char* reason = needs_sparc_traps_delivered())
+    if (const char* reason = needs_traps_delivered())
         GTEST_SKIP() << reason;
     const run_result run = run_program(FAULT_PROBE_EXE, {.env = {"QUABEL_PROBE=divide"}});
     EXPECT_EQ(run.out, "partial\n");
     EXPECT_EQ(run.signal, 0);
-#if defined(__aarch64__) || defined(__powerpc__) || defined(__riscv) || defined(__sh__)
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.exit_code, 0);
-#else
-    std::string report = expected_report("divide");
-#if defined(__mips__) || defined(__loongarch__)
-    if (under_emulator())
-        report = expected_report("trap_instruction");
-#endif
-    EXPECT_EQ(without_emulator_notices(run.err), report);
+    const bool some_number = run.exit_code == 0 && run.err.empty();
+    ASSERT_EQ(some_number, quirks::division_gives_a_number)
+        << quirks::table << ": a division by zero on " << quirks::processor
+        << (some_number ? " gives some number and no report: add it to the line division_gives_a_number"
+                        : " is reported: take it out of the line division_gives_a_number")
+        << " (status " << run.exit_code << ", standard error [" << run.err << "])";
+    if (some_number)
+        return;
+    const bool as_a_trap = quirks::division_by_trap_instruction && under_emulator();
+    EXPECT_EQ(without_emulator_notices(run.err), expected_report(as_a_trap ? "trap_instruction" : "divide"));
     EXPECT_EQ(run.exit_code, 1);
-#endif
 }
 
 // Without a fault the main procedure returns with its line unfinished, and

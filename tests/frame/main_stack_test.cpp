@@ -12,6 +12,8 @@
 
 #include "frame/main_stack.h"
 
+#include "processor_quirks.h"
+
 namespace {
 
 constexpr std::uintptr_t most = std::numeric_limits<std::uintptr_t>::max();
@@ -107,13 +109,10 @@ TEST(MainStack, SpanAtItsEdges) {
         EXPECT_EQ(lies_in_stack(c.distance, c.room, c.size, reach), c.in_stack) << c.name;
 }
 
-// The stack grows up on PA-RISC alone.
 TEST(MainStack, GrowsTheProcessorsWay) {
-#if defined(__hppa__)
-    EXPECT_TRUE(stack_grows_up());
-#else
-    EXPECT_FALSE(stack_grows_up());
-#endif
+    EXPECT_EQ(stack_grows_up(), quirks::stack_grows_up)
+        << quirks::table << ": the stack of " << quirks::processor << " grows "
+        << (stack_grows_up() ? "up: add it to" : "down: take it out of") << " the line stack_grows_up";
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include "../demo/expected_output.h"
 #include "../support/run.h"
+#include "processor_quirks.h"
 
 namespace {
 
@@ -31,13 +32,11 @@ class SentSignal : public testing::TestWithParam<sending> {};
 TEST_P(SentSignal, EndsTheProcessByItsDefaultAction) {
     if (!std::ifstream("/proc/self/syscall").good())
         GTEST_SKIP() << "no /proc/PID/syscall here, which shows that a program waits in a write";
-#if defined(__sh__)
     // The handler gives the signal back to the system by sending it again,
-    // which Linux delivers as the handler returns; qemu-user 10 for SuperH
-    // loses it, and the program goes on.
-    if (under_emulator())
-        GTEST_SKIP() << "qemu-user for SuperH loses a signal that a handler sends its own process";
-#endif
+    // which Linux delivers as the handler returns; where qemu-user loses it,
+    // the program goes on.
+    if (quirks::emulator_loses_a_resent_signal && under_emulator())
+        GTEST_SKIP() << "qemu-user for this processor loses a signal that a handler sends its own process";
     const sending& s = GetParam();
     // The program waits in the write of the first integer field, its line
     // unfinished: the writes before it fill the pipe's room.
