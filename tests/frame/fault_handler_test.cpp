@@ -118,7 +118,8 @@ const char* needs_the_signal_delivered_as_sent() {
                : nullptr;
 }
 
-// 10.0 delivers the traps as Linux does.
+// qemu-user before 10 stops on some processors' division-by-zero and
+// breakpoint traps; 10.0 delivers them as Linux does.
 const char* needs_traps_delivered() {
     if (quirks::emulator_stops_on_traps_before_10 && under_emulator() && QUABEL_EMULATOR_VERSION < 10)
         return "qemu-user before 10 stops on this processor's division-by-zero and breakpoint traps";
