@@ -46,10 +46,8 @@ install_lines "the static programs' compilers" <<< "$lines"
 if ! dpkg-checkbuilddeps >/dev/null 2>&1; then
   echo "== installing the package's build dependencies: apt-get build-dep ./"
   packages_refresh
-  log=$(mktemp)
-  DEBIAN_FRONTEND=noninteractive $(packages_sudo) apt-get build-dep -y -qq --no-install-recommends ./ >"$log" 2>&1 ||
-    { cat "$log" >&2; rm -f "$log"; echo "release: apt-get build-dep ./ failed" >&2; exit 1; }
-  rm -f "$log"
+  packages_quietly "release: apt-get build-dep ./ failed" packages_apt build-dep -y -qq --no-install-recommends ./ ||
+    exit 1
 fi
 # Whatever is still unmet stops the release here, named.
 unmet=$(dpkg-checkbuilddeps 2>&1) || { echo "release: $unmet" >&2; exit 1; }

@@ -137,7 +137,7 @@ kernel_depends() {
 # folder of lists of its own in WORK; the system's sources and lists stay
 # as they are. Fails, saying why, where apt cannot read the suite.
 kernel_suite() {
-  local suite=$1 architecture=$2 work=$3 mirror log
+  local suite=$1 architecture=$2 work=$3 mirror
   mirror=$(packages_mirror) || return 1
   [ -n "$mirror" ] || { echo "kernels: this system's apt names no archive of its release" >&2; return 1; }
   mkdir -p "$work/parts" "$work/lists/partial"
@@ -146,14 +146,8 @@ kernel_suite() {
   kernel_apt=(-o "Dir::Etc::SourceList=$work/sources.list" -o "Dir::Etc::SourceParts=$work/parts"
     -o "Dir::State::Lists=$work/lists" -o "Dir::Cache::pkgcache=" -o "Dir::Cache::srcpkgcache="
     -o "APT::Architecture=$architecture" -o "APT::Architectures::=$architecture" -o "Acquire::Languages=none")
-  log=$(mktemp)
-  if ! LC_ALL=C apt-get "${kernel_apt[@]}" update -q >"$log" 2>&1; then
-    cat "$log" >&2
-    rm -f "$log"
-    echo "kernels: apt-get update failed for $mirror $suite $architecture" >&2
-    return 1
-  fi
-  rm -f "$log"
+  packages_quietly "kernels: apt-get update failed for $mirror $suite $architecture" \
+    env LC_ALL=C apt-get "${kernel_apt[@]}" update -q
 }
 
 # Unpacks a kernel where it is not yet; where the archive has none, or

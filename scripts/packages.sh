@@ -94,20 +94,12 @@ install_lines() {
   done
   [ ${#absent[@]} -eq 0 ] || echo "== $group: not in this system's archive: ${absent[*]}"
   [ ${#missing[@]} -gt 0 ] || return 0
-  local started log
+  local started
   started=$(date +%s)
   echo "== installing $group: ${missing[*]}"
   packages_refresh || { packages_take_off_added; return 1; }
-  log=$(mktemp)
-  if ! DEBIAN_FRONTEND=noninteractive $(packages_sudo) apt-get install -y -qq --no-install-recommends \
-    "${missing[@]}" >"$log" 2>&1; then
-    cat "$log" >&2
-    rm -f "$log"
-    echo "installer: apt-get install failed for $group: ${missing[*]}" >&2
-    packages_take_off_added
-    return 1
-  fi
-  rm -f "$log"
+  packages_quietly "installer: apt-get install failed for $group: ${missing[*]}" \
+    packages_apt install -y -qq --no-install-recommends "${missing[@]}" || { packages_take_off_added; return 1; }
   echo "== installing $group: $(( $(date +%s) - started )) s"
 }
 
@@ -318,20 +310,30 @@ packages_sudo() {
   [ "$(id -u)" -eq 0 ] || echo sudo
 }
 
+# apt-get as root, asking nothing: the setting is given past sudo, which
+# would drop it from the environment.
+packages_apt() {
+  $(packages_sudo) env DEBIAN_FRONTEND=noninteractive apt-get "$@"
+}
+
+# packages_quietly WHAT COMMAND...: runs the command with its output kept
+# back; where it fails, shows that output, then WHAT, on standard error.
+packages_quietly() {
+  local what=$1 log status=0
+  shift
+  log=$(mktemp) || return 1
+  "$@" >"$log" 2>&1 || status=$?
+  [ "$status" -eq 0 ] || { cat "$log"; echo "$what"; } >&2
+  rm -f "$log"
+  return "$status"
+}
+
 # apt's lists, fetched once per run (and again after an architecture is
 # added). It must be called in the shell that installs, not in a pipe's
 # subshell, for the run to remember it.
 packages_refresh() {
   [ -z "${packages_refreshed:-}" ] || return 0
-  local log
-  log=$(mktemp)
-  if ! $(packages_sudo) apt-get update -qq >"$log" 2>&1; then
-    cat "$log" >&2
-    rm -f "$log"
-    echo "installer: apt-get update failed" >&2
-    return 1
-  fi
-  rm -f "$log"
+  packages_quietly "installer: apt-get update failed" packages_apt update -qq || return 1
   packages_refreshed=1
   packages_forget
 }

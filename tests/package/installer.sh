@@ -15,7 +15,8 @@
 # added together, and the lists fetched once for them; each failure of apt,
 # apt-cache or dpkg fails the group, named, is never taken for a package
 # that the archive does not have, and leaves no architecture added; of
-# packages separated by commas the first that is there is installed; a
+# packages separated by commas the first that is there is installed; apt,
+# run through sudo, is told to ask nothing; a
 # group's versions are those that releases.txt gives the release; apt-cache
 # is asked for the names twice for three groups, not for each package; a
 # package of an architecture that the archive lacks is known absent without
@@ -51,7 +52,7 @@ stand_in() {
 }
 stand_in apt-get 'case $1 in
   indextargets) cat "$work/targets" ;;
-  *) echo "apt-get $*" >>"$work/log" ;;
+  *) echo "apt-get $*" >>"$work/log"; echo "${DEBIAN_FRONTEND:-}" >"$work/frontend" ;;
 esac'
 stand_in apt-cache 'echo "apt-cache $1" >>"$work/asked"
 case $1 in
@@ -81,7 +82,11 @@ stand_in dpkg 'case $1 in
   --add-architecture) echo "dpkg $*" >>"$work/log"; echo "$2" >>"$work/foreign" ;;
   --remove-architecture) echo "dpkg $*" >>"$work/log"; sed -i "/^$2\$/d" "$work/foreign" ;;
 esac'
-stand_in id 'echo 0'
+# Root, or the user of $work/uid, whose sudo drops the caller's environment
+# as Debian's does.
+echo 0 >"$work/uid"
+stand_in id 'cat "$work/uid"'
+stand_in sudo 'exec env -i PATH="$PATH" "$@"'
 
 faults=0
 expect() {
@@ -143,6 +148,15 @@ dpkg --add-architecture s390x
 apt-get update -qq
 dpkg --remove-architecture arm64
 apt-get install -y -qq --no-install-recommends musl-dev:s390x"
+
+# A user's install, through sudo: apt is still told to ask nothing.
+echo 1000 >"$work/uid"
+run 'install_lines one <<< "/absent/a tool-a"'
+expect "a user's install" "apt-get update -qq
+apt-get install -y -qq --no-install-recommends tool-a"
+[ "$(cat "$work/frontend")" = noninteractive ] ||
+  { echo "installer: apt-get, run through sudo, is not told to ask nothing"; faults=$((faults + 1)); }
+echo 0 >"$work/uid"
 
 # Of packages separated by commas, the first that the archive has; none,
 # and the line is named absent.
@@ -237,5 +251,5 @@ echo "apt-get indextargets" >"$work/failing"
 echo "installer: three groups fetch the lists once and read apt-cache's names twice; an absent architecture" \
   "is left alone, one without the package taken off again, one with it added and fetched, a group's" \
   "architectures fetched at once; each failure of apt and dpkg fails, named, with no architecture left added;" \
-  "a renamed package found by its names; the release's compilers; the mirror read from a long list, and" \
-  "on unstable"
+  "a renamed package found by its names; a user's apt asks nothing; the release's compilers; the mirror read" \
+  "from a long list, and on unstable"
