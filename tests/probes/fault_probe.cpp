@@ -59,82 +59,72 @@ int descend_in_large_frames(int depth) {
     return descend_in_large_frames(depth + 1) + frame[0];
 }
 
-// An instruction that no processor of its kind defines.
-void illegal_instruction() {
-#if defined(__x86_64__) || defined(__i386__)
-    asm volatile("ud2");
+// Each processor's two instructions, one place for each: an instruction
+// that no processor of its kind defines, and its trap or breakpoint
+// instruction, where it has one that a program can execute (none on s390x,
+// whose breakpoint is an illegal instruction that the system turns into a
+// trap only for a debugger).
+#if defined(_WIN32) || defined(__x86_64__) || defined(__i386__)
+#define ILLEGAL_INSTRUCTION asm volatile("ud2")
+#define TRAP_INSTRUCTION asm volatile("int3")
 #elif defined(__aarch64__)
-    asm volatile("udf #0");
-#elif defined(__arm__) && defined(__thumb__)
-    asm volatile(".inst.n 0xde00");  // udf #0, which no break hook of Linux takes
+#define ILLEGAL_INSTRUCTION asm volatile("udf #0")
+#define TRAP_INSTRUCTION asm volatile("brk #0")
 #elif defined(__arm__)
-    asm volatile(".inst 0xe7f000f0");  // udf #0, which no break hook of Linux takes
-#elif defined(__powerpc__)
-    asm volatile(".long 0");  // primary opcode 0: illegal
-#elif defined(__riscv)
-    asm volatile(".4byte 0");  // all zeros: illegal by definition
-#elif defined(__s390x__)
-    asm volatile(".2byte 0");  // operation code 0: illegal
-#elif defined(__mips__)
-    // Primary opcode 59, reserved in MIPS32 and MIPS64 release 2.
-    asm volatile(".word 0xec000000");
-#elif defined(__loongarch__)
-    // All zeros, no instruction.
-    asm volatile(".word 0");
-#elif defined(__alpha__)
-    // All zeros: PALcode function 0, halt, which a program may not call.
-    asm volatile(".long 0");
-#elif defined(__hppa__)
-    // Major opcode 7, which PA-RISC 1.1 and 2.0 leave undefined (all zeros
-    // would be a break instruction).
-    asm volatile(".word 0x1c000000");
-#elif defined(__m68k__)
-    asm volatile("illegal");
-#elif defined(__sparc__)
-    asm volatile("illtrap 0");
-#elif defined(__sh__)
-    // A reserved operation code.
-    asm volatile(".word 0xfffd");
+// udf #0, which no break hook of Linux takes.
+#if defined(__thumb__)
+#define ILLEGAL_INSTRUCTION asm volatile(".inst.n 0xde00")
 #else
-#error "an illegal instruction of this processor is needed"
+#define ILLEGAL_INSTRUCTION asm volatile(".inst 0xe7f000f0")
 #endif
+#define TRAP_INSTRUCTION asm volatile("bkpt #0")
+#elif defined(__powerpc__)
+#define ILLEGAL_INSTRUCTION asm volatile(".long 0")  // primary opcode 0: illegal
+#define TRAP_INSTRUCTION asm volatile("trap")
+#elif defined(__riscv)
+#define ILLEGAL_INSTRUCTION asm volatile(".4byte 0")  // all zeros: illegal by definition
+#define TRAP_INSTRUCTION asm volatile("ebreak")
+#elif defined(__s390x__)
+#define ILLEGAL_INSTRUCTION asm volatile(".2byte 0")  // operation code 0: illegal
+// No trap instruction of a program's: the compiler's is an illegal one.
+#define TRAP_INSTRUCTION __builtin_trap()
+#elif defined(__mips__)
+// Primary opcode 59, reserved in MIPS32 and MIPS64 release 2; trap if
+// equal, with no code.
+#define ILLEGAL_INSTRUCTION asm volatile(".word 0xec000000")
+#define TRAP_INSTRUCTION asm volatile("teq $zero, $zero")
+#elif defined(__loongarch__)
+#define ILLEGAL_INSTRUCTION asm volatile(".word 0")  // all zeros, no instruction
+#define TRAP_INSTRUCTION asm volatile("break 0")
+#elif defined(__alpha__)
+// All zeros: PALcode function 0, halt, which a program may not call; bpt,
+// the breakpoint.
+#define ILLEGAL_INSTRUCTION asm volatile(".long 0")
+#define TRAP_INSTRUCTION asm volatile("call_pal 0x80")
+#elif defined(__hppa__)
+// Major opcode 7, which PA-RISC 1.1 and 2.0 leave undefined (all zeros
+// would be a break instruction).
+#define ILLEGAL_INSTRUCTION asm volatile(".word 0x1c000000")
+#define TRAP_INSTRUCTION asm volatile("break 0, 0")
+#elif defined(__m68k__)
+#define ILLEGAL_INSTRUCTION asm volatile("illegal")
+#define TRAP_INSTRUCTION asm volatile("trap #15")  // the breakpoint trap of Linux
+#elif defined(__sparc__)
+#define ILLEGAL_INSTRUCTION asm volatile("illtrap 0")
+#define TRAP_INSTRUCTION asm volatile("ta 1")  // the breakpoint trap of Linux
+#elif defined(__sh__)
+#define ILLEGAL_INSTRUCTION asm volatile(".word 0xfffd")  // a reserved operation code
+#define TRAP_INSTRUCTION asm volatile("trapa #0x3c")      // the breakpoint trap of Linux
+#else
+#error "an illegal and a trap instruction of this processor are needed"
+#endif
+
+void illegal_instruction() {
+    ILLEGAL_INSTRUCTION;
 }
 
-// The processor's trap or breakpoint instruction, where it has one that a
-// program can execute; none on s390x, whose breakpoint is an illegal
-// instruction that the system turns into a trap only for a debugger.
 void trap_instruction() {
-#if defined(_WIN32) || defined(__x86_64__) || defined(__i386__)
-    asm volatile("int3");
-#elif defined(__aarch64__)
-    asm volatile("brk #0");
-#elif defined(__arm__)
-    asm volatile("bkpt #0");
-#elif defined(__powerpc__)
-    asm volatile("trap");
-#elif defined(__riscv)
-    asm volatile("ebreak");
-#elif defined(__mips__)
-    // Trap if equal, with no code.
-    asm volatile("teq $zero, $zero");
-#elif defined(__loongarch__)
-    asm volatile("break 0");
-#elif defined(__alpha__)
-    asm volatile("call_pal 0x80");  // bpt, the breakpoint
-#elif defined(__hppa__)
-    asm volatile("break 0, 0");
-#elif defined(__m68k__)
-    asm volatile("trap #15");  // the breakpoint trap of Linux
-#elif defined(__sparc__)
-    asm volatile("ta 1");  // the breakpoint trap of Linux
-#elif defined(__sh__)
-    asm volatile("trapa #0x3c");  // the breakpoint trap of Linux
-#elif defined(__s390x__)
-    // No trap instruction of a program's: the compiler's is an illegal one.
-    __builtin_trap();
-#else
-#error "a trap instruction of this processor is needed"
-#endif
+    TRAP_INSTRUCTION;
 }
 
 // A floating-point fault of the processor's own: the invalid operation is
