@@ -95,15 +95,13 @@ rlim_t usual_stack_limit() {
     return under_emulator() && stack_grows_up() ? beyond_an_emulators_upward_stack : 8 * mebibytes;
 }
 
-// The probe unmasks the invalid operation on x86-64 alone, and an emulator
-// does not raise the floating-point faults of the processor it emulates:
-// neither qemu-user nor qemu-system, which runs a guest's kernel (x32's).
+// An emulator does not raise the floating-point faults of the processor it
+// emulates: neither qemu-user nor qemu-system, which runs a guest's kernel
+// (x32's).
 const char* needs_floating_point_traps() {
-#if defined(__x86_64__)
-    if (!under_emulator() && !QUABEL_IN_GUEST)
+    if (quirks::floating_point_traps && !under_emulator() && !QUABEL_IN_GUEST)
         return nullptr;
-#endif
-    return "the probe traps floating-point faults only on x86-64, run by the processor itself";
+    return "the probe traps floating-point faults only where it unmasks them, run by the processor itself";
 }
 
 // No processor built here has an integer-overflow fault, and only PA-RISC a
