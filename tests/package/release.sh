@@ -50,20 +50,15 @@ installed=false launcher=""
 leave() {
   local status=$?
   [ -z "$launcher" ] || "$launcher" --stop >/dev/null 2>&1 || true
-  if $installed && ! DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq quabel >"$work/remove.log" 2>&1; then
-    cat "$work/remove.log"
-    echo "release: apt-get remove quabel failed: the package is left installed"
-    exit 1
-  fi
+  ! $installed || packages_quietly "release: apt-get remove quabel failed: the package is left installed" \
+    packages_apt remove -y -qq quabel || exit 1
   exit "$status"
 }
 trap leave EXIT
 if [ "${CI:-}" = true ] && [ "$(id -u)" -eq 0 ] && ! dpkg -s quabel >/dev/null 2>&1; then
   # Removed again on the way out where it is installed, in part or whole.
-  if ! DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >"$work/install.log" 2>&1; then
+  if ! packages_quietly "release: apt-get install of the package failed" packages_apt install -y -qq "$deb"; then
     ! dpkg -s quabel >/dev/null 2>&1 || installed=true
-    cat "$work/install.log"
-    echo "release: apt-get install of the package failed"
     exit 1
   fi
   installed=true
