@@ -190,14 +190,6 @@ kernel_fetch() {
     kernel_suite "$suite" "$name" "$work/apt" || { rm -rf "$work"; return 1; }
     packages_shown "$package" "${kernel_apt[@]}" || status=$?
   else
-    # Every kernel's package of the system's own suite, asked of apt-cache
-    # together, as a group's packages are.
-    local other other_package
-    packages_asking=()
-    for other in $(kernels_used); do
-      other_package=$(kernel_field "$other" package)
-      [[ "$other_package" == */* ]] || packages_asking+=("$other_package:$other")
-    done
     packages_look_up "$package" || status=$?
   fi
   if [ "$status" -eq 1 ]; then

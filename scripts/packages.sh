@@ -59,14 +59,11 @@ install_lines() {
   packages_added=()
   mapfile -t entries
   # The architectures of the group's packages are added first, all of them,
-  # so that apt fetches its lists once for them, not once for each; and the
-  # packages are what the group will ask apt-cache about, at once.
-  packages_asking=()
+  # so that apt fetches its lists once for them, not once for each.
   for entry in "${entries[@]}"; do
     read -r tool package <<< "$entry"
     [[ -n "$tool" && "$package" == *:* ]] || continue
     ! packages_tool_present "$tool" || continue
-    packages_asking+=("$package")
     status=0
     packages_add_architecture_of "$package" || status=$?
     [ "$status" -lt 2 ] || { packages_take_off_added; echo "installer: $group cannot be installed" >&2; return 1; }
@@ -175,90 +172,69 @@ packages_take_off_added() {
 
 # Whether the archive has a package of exactly this name: 0 it has, 1 it has
 # not, 2 apt-cache failed (named). A package of an architecture that the
-# archive's Release does not list is not asked for. apt-cache is asked once
-# for what a group may ask (packages_read_names, packages_read_pairs).
+# archive's Release does not list is not asked for.
 packages_known() {
-  if [[ "$1" == *:* ]]; then
-    packages_archive_has_architecture "${1#*:}" || return
-    packages_read_pairs "$1" || return 2
-    packages_listed "$1" "$packages_pairs"
-  else
-    packages_read_names || return 2
-    grep -qxF -- "$1" <<< "$packages_names"
+  [[ "$1" != *:* ]] || packages_archive_has_architecture "${1#*:}" || return
+  if [ -z "$packages_read" ]; then
+    packages_available packages_have || return 2
+    packages_read=1
   fi
+  packages_listed "$1" packages_have
 }
 
-# apt-cache's answers, kept until apt's lists or dpkg's architectures
-# change (packages_forget): where apt keeps no cache of its lists, each
-# question reads them all anew (seven seconds here, more with each
-# architecture added), and a group asks about each of its packages.
-packages_names="" packages_names_read="" packages_pairs="" packages_pairs_asked="" packages_asking=()
+# What the archive has (packages_have), kept until apt's lists or dpkg's
+# architectures change (packages_forget): where apt keeps no cache of its
+# lists, each question to apt-cache reads them all anew, the longer the
+# more architectures dpkg has, and a group asks about each of its packages.
+declare -gA packages_have=()
+packages_read=""
 packages_forget() {
-  packages_names_read="" packages_pairs_asked=""
+  packages_read=""
 }
 
-# Every package name that the lists have, in any architecture. apt takes a
-# name with "+" in it for a pattern where no package has it (g++-11 on
-# Debian 13), so the names are read, not asked for one by one.
-packages_read_names() {
-  [ -z "$packages_names_read" ] || return 0
-  if ! packages_names=$(LC_ALL=C.UTF-8 LANGUAGE='' apt-cache pkgnames 2>&1); then
-    echo "$packages_names" >&2
-    echo "installer: apt-cache pkgnames failed" >&2
-    return 1
-  fi
-  packages_names_read=1
-}
-
-# packages_show_fields VARIABLE ARGUMENTS...: the packages that apt-cache
-# ARGUMENTS shows (its options, "show", the packages), by their fields, a
-# line each, name:arch (name:all for one of every architecture), into
-# VARIABLE. apt-cache show fails both where none of the packages asked is
-# there and where it cannot read its lists, and only its words tell which:
-# asked for dpkg too, which every archive has in every architecture, it
-# fails only for its lists.
-packages_show_fields() {
-  local into=$1 shown log
+# packages_available ARRAY OPTIONS...: every package that apt-cache, given
+# the options, has in its lists, by their fields, as keys of the associative
+# ARRAY: its name, of any architecture, and name:arch (name:all for one of
+# every architecture). apt takes a name with "+" in it for a pattern where
+# no package has it (g++-11 on Debian 13), so the lists are read whole, not
+# asked for one package at a time.
+packages_available() {
+  local -n packages_into=$1
+  local available lines log line
   shift
-  log=$(mktemp)
-  if ! shown=$(apt-cache "$@" dpkg 2>"$log"); then
+  log=$(mktemp) || return 1
+  if ! available=$(set -o pipefail; apt-cache "$@" dumpavail 2>"$log" |
+    awk '/^Package: / { name = $2; if (!(name in seen)) print name; seen[name] }
+      /^Architecture: / { print name ":" $2 }'); then
     cat "$log" >&2
     rm -f "$log"
+    echo "installer: apt-cache dumpavail failed" >&2
     return 1
   fi
   rm -f "$log"
-  printf -v "$into" '%s' "$(awk '/^Package: / { name = $2 } /^Architecture: / { print name ":" $2 }' <<< "$shown")"
-}
-
-# The packages of other architectures that apt-cache shows, as name:arch,
-# of those that the group asks about (packages_asking) and the one asked
-# now.
-packages_read_pairs() {
-  [[ " $packages_pairs_asked " != *" $1 "* ]] || return 0
-  local asked=() package
-  for package in "${packages_asking[@]}" "$1"; do
-    [[ " ${asked[*]} " == *" $package "* ]] || ! packages_archive_has_architecture "${package#*:}" ||
-      asked+=("$package")
+  packages_into=()
+  [ -n "$available" ] || return 0
+  mapfile -t lines <<< "$available"
+  for line in "${lines[@]}"; do
+    packages_into[$line]=
   done
-  packages_show_fields packages_pairs show "${asked[@]}" ||
-    { echo "installer: apt-cache show ${asked[*]} failed" >&2; return 1; }
-  packages_pairs_asked=${asked[*]}
 }
 
-# Whether apt-cache, given the options that follow the package, shows it:
-# 0 it does, 1 it knows it not, 2 it failed (named).
+# Whether apt-cache, given the options that follow the package, has it: 0
+# it has, 1 it has not, 2 it failed (named).
 packages_shown() {
-  local package=$1 pairs
+  local package=$1
+  local -A packages_there=()
   shift
-  packages_show_fields pairs "$@" show "$package" ||
-    { echo "installer: apt-cache show $package failed" >&2; return 2; }
-  packages_listed "$package" "$pairs"
+  packages_available packages_there "$@" || return 2
+  packages_listed "$package" packages_there
 }
 
-# Whether the lines of name:arch given second list a package name:arch,
-# itself or as name:all, which every architecture has.
+# Whether a package name or name:arch is among the keys of the associative
+# array named second, itself or as name:all, which every architecture has.
 packages_listed() {
-  grep -qxF -e "$1" -e "${1%%:*}:all" <<< "$2"
+  local -n packages_among=$2
+  [[ -v packages_among[$1] || -v packages_among[${1%%:*}:all] ]]
 }
 
 # The architectures of the archives that apt fetches from, as their Release

@@ -11,17 +11,17 @@
 # one of an architecture that it lists, but not there, has the architecture
 # added and taken off again; one that is there has it added, the lists
 # fetched again for it, and is installed, as is one of every architecture
-# (name:all) asked for as another's; a group's architectures are
-# added together, and the lists fetched once for them; each failure of apt,
+# (name:all) asked for as another's; a group's architectures are added
+# together, and the lists fetched once for them; each failure of apt,
 # apt-cache or dpkg fails the group, named, is never taken for a package
 # that the archive does not have, and leaves no architecture added; of
 # packages separated by commas the first that is there is installed; apt,
-# run through sudo, is told to ask nothing; a
-# group's versions are those that releases.txt gives the release; apt-cache
-# is asked for the names twice for three groups, not for each package; a
-# package of an architecture that the archive lacks is known absent without
-# apt; the archive's mirror is read from a long list whole, and found on
-# unstable, whose sources name another release than its codename.
+# run through sudo, is told to ask nothing; a group's versions are those
+# that releases.txt gives the release; apt-cache reads its lists twice for
+# three groups, not for each package; a package of an architecture that
+# the archive lacks is known absent without apt; the archive's mirror is
+# read from a long list whole, and found on unstable, whose sources name
+# another release than its codename.
 # Usage: bash tests/package/installer.sh
 set -euo pipefail
 installer=$(realpath "$(dirname "$0")/../../scripts/packages.sh")
@@ -33,7 +33,7 @@ log=$work/log
 echo "Architectures: all amd64 arm64 s390x" >"$work/lists/example_dists_stable_InRelease"
 # The archive: its packages, a line each, of the native architecture or
 # name:arch; dpkg's foreign architectures.
-printf '%s\n' dpkg tool-a tool-b tool-c tool-d musl-dev:s390x headers:all >"$work/archive"
+printf '%s\n' tool-a tool-b tool-c tool-d musl-dev:s390x headers:all >"$work/archive"
 : >"$work/foreign"
 # The archives that this system's apt fetches from, as it lists them: the
 # stand-in lists them too.
@@ -55,26 +55,15 @@ stand_in apt-get 'case $1 in
   *) echo "apt-get $*" >>"$work/log"; echo "${DEBIAN_FRONTEND:-}" >"$work/frontend" ;;
 esac'
 stand_in apt-cache 'echo "apt-cache $1" >>"$work/asked"
-case $1 in
-  pkgnames) grep -v : "$work/archive" || true ;;
-  show)
-    shift
-    shown=0
-    for package; do
-      architecture=amd64
-      if grep -qxF -- "${package%%:*}:all" "$work/archive"; then
-        architecture=all
-      elif ! grep -qxF -- "$package" "$work/archive"; then
-        continue
-      elif [[ "$package" == *:* ]]; then
-        architecture=${package#*:}
-        grep -qxF -- "$architecture" "$work/foreign" || continue
-      fi
-      printf "Package: %s\nArchitecture: %s\n\n" "${package%%:*}" "$architecture"
-      shown=1
-    done
-    [ "$shown" -eq 1 ] || { echo "E: No packages found" >&2; exit 100; } ;;
-esac'
+[ "$1" = dumpavail ] || exit 100
+while read -r package; do
+  case $package in
+    *:all) architecture=all ;;
+    *:*) architecture=${package#*:}; grep -qxF -- "$architecture" "$work/foreign" || continue ;;
+    *) architecture=amd64 ;;
+  esac
+  printf "Package: %s\nArchitecture: %s\n\n" "${package%%:*}" "$architecture"
+done <"$work/archive"'
 stand_in apt-config 'echo "lists='\''$work/lists/'\''"'
 stand_in dpkg 'case $1 in
   --print-architecture) echo amd64 ;;
@@ -103,8 +92,8 @@ run() {
 
 # Three groups of a groups' file, installed as the test command installs
 # its own; apt-cache, which may read all of apt's lists for each question,
-# is asked for the names in them once before they are fetched and once
-# after, not for each package.
+# reads them once before they are fetched and once after, not for each
+# package.
 printf '[one]\n/absent/a tool-a\n/absent/d tool-d\n[two]\n/absent/b tool-b\n[three]\n/absent/c tool-c\n' \
   >"$work/groups"
 : >"$work/asked"
@@ -113,8 +102,8 @@ expect "three groups" "apt-get update -qq
 apt-get install -y -qq --no-install-recommends tool-a tool-d
 apt-get install -y -qq --no-install-recommends tool-b
 apt-get install -y -qq --no-install-recommends tool-c"
-[ "$(paste -s -d ';' "$work/asked")" = "apt-cache pkgnames;apt-cache pkgnames" ] ||
-  { echo "installer: three groups asked [$(paste -s -d ';' "$work/asked")] of apt-cache, not its names twice"
+[ "$(paste -s -d ';' "$work/asked")" = "apt-cache dumpavail;apt-cache dumpavail" ] ||
+  { echo "installer: three groups asked [$(paste -s -d ';' "$work/asked")] of apt-cache, not its lists twice"
     faults=$((faults + 1)); }
 
 run 'install_lines musl <<< "/absent/libc.a musl-dev:loong64"'
@@ -194,8 +183,8 @@ while IFS='|' read -r failing package named; do
 done <<'FAILURES'
 dpkg --add-architecture|musl-dev:s390x|installer: dpkg --add-architecture s390x failed
 dpkg --print-foreign-architectures|musl-dev:s390x|installer: dpkg --print-foreign-architectures failed
-apt-cache show|musl-dev:s390x|installer: apt-cache show musl-dev:s390x failed
-apt-cache pkgnames|tool-e|installer: apt-cache pkgnames failed
+apt-cache dumpavail|musl-dev:s390x|installer: apt-cache dumpavail failed
+apt-cache dumpavail|tool-e|installer: apt-cache dumpavail failed
 apt-get update|musl-dev:s390x|installer: apt-get update failed
 apt-get install|musl-dev:s390x|installer: apt-get install failed for failing: musl-dev:s390x
 apt-get install|tool-a|installer: apt-get install failed for failing: tool-a
@@ -205,7 +194,7 @@ FAILURES
 
 # A package of an architecture that the Release does not list is not in
 # the archive, known without asking apt-cache (failing here).
-echo "apt-cache show" >"$work/failing"
+echo "apt-cache dumpavail" >"$work/failing"
 status=0
 run "packages_known musl-dev:loong64" || status=$?
 [ "$status" -eq 1 ] || {
@@ -248,7 +237,7 @@ echo "apt-get indextargets" >"$work/failing"
 : >"$work/failing"
 
 [ "$faults" -eq 0 ] || exit 1
-echo "installer: three groups fetch the lists once and read apt-cache's names twice; an absent architecture" \
+echo "installer: three groups fetch the lists once and read apt-cache's lists twice; an absent architecture" \
   "is left alone, one without the package taken off again, one with it added and fetched, a group's" \
   "architectures fetched at once; each failure of apt and dpkg fails, named, with no architecture left added;" \
   "a renamed package found by its names; a user's apt asks nothing; the release's compilers; the mirror read" \
