@@ -54,9 +54,20 @@ release_field() {
     { echo "installer: releases.txt has no field $1 or $by" >&2; return 1; }
 }
 
+# A group that fails takes off every architecture that it added.
 install_lines() {
-  local group=$1 missing=() absent=() entries=() entry tool package status
+  local architecture
   packages_added=()
+  packages_install "$@" && return
+  for architecture in "${packages_added[@]}"; do
+    packages_take_off "$architecture" || true
+  done
+  return 1
+}
+
+# The work of install_lines, which takes off what it added where it fails.
+packages_install() {
+  local group=$1 missing=() absent=() entries=() entry tool package status
   mapfile -t entries
   # The architectures of the group's packages are added first, all of them,
   # so that apt fetches its lists once for them, not once for each.
@@ -66,7 +77,7 @@ install_lines() {
     ! packages_tool_present "$tool" || continue
     status=0
     packages_add_architecture_of "$package" || status=$?
-    [ "$status" -lt 2 ] || { packages_take_off_added; echo "installer: $group cannot be installed" >&2; return 1; }
+    [ "$status" -lt 2 ] || { echo "installer: $group cannot be installed" >&2; return 1; }
   done
   local choice chosen
   for entry in "${entries[@]}"; do
@@ -84,7 +95,7 @@ install_lines() {
       case $status in
         0) missing+=("$choice"); chosen=$choice; break ;;
         1) ;;
-        *) packages_take_off_added; echo "installer: $group cannot be installed" >&2; return 1 ;;
+        *) echo "installer: $group cannot be installed" >&2; return 1 ;;
       esac
     done
     [ -n "$chosen" ] || absent+=("$package")
@@ -94,9 +105,9 @@ install_lines() {
   local started
   started=$(date +%s)
   echo "== installing $group: ${missing[*]}"
-  packages_refresh || { packages_take_off_added; return 1; }
+  packages_refresh || return 1
   packages_quietly "installer: apt-get install failed for $group: ${missing[*]}" \
-    packages_apt install -y -qq --no-install-recommends "${missing[@]}" || { packages_take_off_added; return 1; }
+    packages_apt install -y -qq --no-install-recommends "${missing[@]}" || return 1
   echo "== installing $group: $(( $(date +%s) - started )) s"
 }
 
@@ -138,11 +149,12 @@ packages_look_up() {
 # (named).
 packages_add_architecture_of() {
   [[ "$1" == *:* ]] || return 0
-  local architecture=${1#*:} status=0
+  local architecture=${1#*:} native foreign
   packages_archive_has_architecture "$architecture" || return
-  packages_architecture_foreign_and_missing "$architecture" || status=$?
-  [ "$status" -ne 1 ] || return 0
-  [ "$status" -eq 0 ] || return 2
+  native=$(dpkg --print-architecture) || { echo "installer: dpkg --print-architecture failed" >&2; return 2; }
+  foreign=$(dpkg --print-foreign-architectures) ||
+    { echo "installer: dpkg --print-foreign-architectures failed" >&2; return 2; }
+  [ "$architecture" != "$native" ] && ! grep -qxF -- "$architecture" <<< "$foreign" || return 0
   $(packages_sudo) dpkg --add-architecture "$architecture" ||
     { echo "installer: dpkg --add-architecture $architecture failed" >&2; return 2; }
   packages_added+=("$architecture")
@@ -160,14 +172,6 @@ packages_take_off() {
     [ "$added" = "$architecture" ] || kept+=("$added")
   done
   packages_added=("${kept[@]}")
-}
-# Takes off every architecture that this group added, where it installs
-# nothing after all.
-packages_take_off_added() {
-  local architecture
-  for architecture in "${packages_added[@]}"; do
-    packages_take_off "$architecture" || true
-  done
 }
 
 # Whether the archive has a package of exactly this name: 0 it has, 1 it has
@@ -269,16 +273,6 @@ packages_archive_has_architecture() {
   local architectures
   architectures=$(packages_archive_architectures) || return 2
   grep -qxF -- "$1" <<< "$architectures"
-}
-
-# Whether an architecture is neither dpkg's own nor one it already has: 0
-# it is neither, 1 it is one, 2 dpkg failed (named).
-packages_architecture_foreign_and_missing() {
-  local native foreign
-  native=$(dpkg --print-architecture) || { echo "installer: dpkg --print-architecture failed" >&2; return 2; }
-  foreign=$(dpkg --print-foreign-architectures) ||
-    { echo "installer: dpkg --print-foreign-architectures failed" >&2; return 2; }
-  [ "$1" != "$native" ] && ! grep -qxF -- "$1" <<< "$foreign"
 }
 
 # sudo, unless this is root already.
