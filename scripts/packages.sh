@@ -10,10 +10,10 @@
 # begins with /; its package may be the first of several, separated by
 # commas, that the archive has. Each package is named once; one that this
 # system's archive, once read, does not have is left out, with a line that
-# says so, and whatever needs it says why it cannot run. The group's line gives its
-# time. apt's own words are shown only on a failure, which names what
-# failed: any failure of apt, apt-cache or dpkg fails the group, and is
-# never taken for a package that is not there.
+# says so, and whatever needs it says why it cannot run. The group's line
+# gives its time. apt's own words are shown only on a failure, which names
+# what failed: any failure of apt, apt-cache or dpkg fails the group, and
+# is never taken for a package that is not there.
 # A package of another architecture, name:arch (musl-dev:s390x), has that
 # architecture added to dpkg's first, where the archive has the
 # architecture, and taken off again where nothing of it is installed after
