@@ -6,7 +6,9 @@
 // of static storage, so that a stack overflow is reported too. Nothing here
 // reads a processor's registers: the same code serves every processor.
 #include <algorithm>
+#include <array>
 #include <csignal>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -17,7 +19,6 @@
 #include "frame/fault_signals.h"
 #include "frame/faults.h"
 #include "frame/main_stack.h"
-#include "frame/signal_codes.h"
 
 namespace {
 
@@ -64,17 +65,51 @@ bool in_stack_or_guard(const void* address) {
                          static_cast<std::uintptr_t>(std::min<rlim_t>(size, most)), stack_reach);
 }
 
-// An arithmetic fault, by the code the processor gave it.
-const fault& arithmetic_fault(int code) {
-    switch (code) {
-    case FPE_INTDIV:
-    case conditional_trap:
-        return faults::divide_by_zero;
-    case FPE_INTOVF:
-        return faults::arithmetic_overflow;
-    default:
-        return faults::arithmetic_fault;
-    }
+// The rows of fault_signals by their signal's number, so that the handler
+// finds a signal's row without a search.
+constexpr std::size_t largest_signal = [] {
+    int largest = 0;
+    for (const fault_signal& signal : fault_signals)
+        largest = std::max(largest, signal.number);
+    return static_cast<std::size_t>(largest);
+}();
+using signal_rows = std::array<const fault_signal*, largest_signal + 1>;
+constexpr signal_rows rows_by_signal = [] {
+    signal_rows rows{};
+    for (const fault_signal& signal : fault_signals)
+        rows.at(static_cast<std::size_t>(signal.number)) = &signal;
+    return rows;
+}();
+// A signal written twice would keep its last row alone, and a code of a
+// signal that the handler does not take would never be read.
+static_assert(
+    [] {
+        for (const fault_signal& signal : fault_signals)
+            if (rows_by_signal.at(static_cast<std::size_t>(signal.number)) != &signal)
+                return false;
+        return true;
+    }(),
+    "a signal stands twice in fault_signals");
+static_assert(
+    [] {
+        for (const fault_code& code : fault_codes)
+            if (static_cast<std::size_t>(code.signal) > largest_signal ||
+                rows_by_signal.at(static_cast<std::size_t>(code.signal)) == nullptr)
+                return false;
+        return true;
+    }(),
+    "a code of fault_codes is of a signal that fault_signals does not take");
+
+// The fault of a signal that the kernel sent for the program's own
+// instruction: the fault that its code names, else the stack's where the
+// address tells, else its row's.
+const fault& fault_of(const fault_signal& signal, const siginfo_t& info) {
+    for (const fault_code& code : fault_codes)
+        if (code.signal == signal.number && code.code == info.si_code)
+            return code.row;
+    if (signal.in_stack != nullptr && in_stack_or_guard(info.si_addr))
+        return *signal.in_stack;
+    return signal.row;
 }
 
 // A fault signal that a process sent, with kill, tgkill or sigqueue (the
@@ -109,18 +144,7 @@ void on_fault(int signal, siginfo_t* info, void* /*context*/) {
         end_by_default_action(signal);
         return;
     }
-    switch (signal) {
-    case SIGFPE:
-        raise_fault(arithmetic_fault(info->si_code));
-    case SIGSEGV:
-        raise_fault(in_stack_or_guard(info->si_addr) ? faults::stack_overflow : faults::memory_access);
-    case SIGBUS:
-        raise_fault(faults::bus_error);
-    case SIGTRAP:
-        raise_fault(faults::trap_instruction);
-    default:
-        raise_fault(faults::illegal_instruction);
-    }
+    raise_fault(fault_of(*rows_by_signal[static_cast<std::size_t>(signal)], *info));
 }
 
 }  // namespace
@@ -153,8 +177,8 @@ void install_fault_handler() {
     action.sa_sigaction = on_fault;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
-    for (const int signal : fault_signals)
-        if (sigaction(signal, &action, nullptr) != 0)
+    for (const fault_signal& signal : fault_signals)
+        if (sigaction(signal.number, &action, nullptr) != 0)
             raise_handler_refused();
 }
 

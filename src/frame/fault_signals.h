@@ -3,11 +3,54 @@
 // SPDX-License-Identifier: MIT
 
 // The signals of the processor's faults, which the POSIX fault handler
-// takes; the test of a fault signal that another process sends reads the
-// same list. SIGTRAP too: on some processors a trap instruction is what
-// the compiler emits for code that must never be reached.
+// takes, each with the row of faults.h that it reports, and the codes that
+// say more than their signal: the one table by which the handler names a
+// fault. A signal without its row does not compile. The test of a fault
+// signal that another process sends reads the same table. SIGTRAP too: on
+// some processors a trap instruction is what the compiler emits for code
+// that must never be reached.
 #pragma once
 
 #include <csignal>
 
-inline constexpr int fault_signals[] = {SIGFPE, SIGSEGV, SIGBUS, SIGILL, SIGTRAP};
+#include "frame/faults.h"
+#include "frame/signal_codes.h"
+
+// A signal, the fault that it reports but for a code of fault_codes, and
+// the fault where the faulting address lies in the stack or in the guard
+// region beyond it, where that tells another fault. A signal is written
+// with its row or not at all.
+struct fault_signal {
+    constexpr fault_signal(int signal, const fault& fault_row, const fault* stack_row = nullptr)
+        : number(signal), row(fault_row), in_stack(stack_row) {}
+    int number;
+    const fault& row;
+    const fault* in_stack;
+};
+
+// A row a line, which clang-format would pack.
+// clang-format off
+inline constexpr fault_signal fault_signals[] = {
+    {SIGFPE, faults::arithmetic_fault},
+    {SIGSEGV, faults::memory_access, &faults::stack_overflow},
+    {SIGBUS, faults::bus_error},
+    {SIGILL, faults::illegal_instruction},
+    {SIGTRAP, faults::trap_instruction},
+};
+// clang-format on
+
+// A signal's codes that name a fault of their own, ahead of its row.
+struct fault_code {
+    constexpr fault_code(int code_signal, int signal_code, const fault& fault_row)
+        : signal(code_signal), code(signal_code), row(fault_row) {}
+    int signal;
+    int code;
+    const fault& row;
+};
+
+inline constexpr fault_code fault_codes[] = {
+    {SIGFPE, FPE_INTDIV, faults::divide_by_zero},
+    // PA-RISC's division routines.
+    {SIGFPE, conditional_trap, faults::divide_by_zero},
+    {SIGFPE, FPE_INTOVF, faults::arithmetic_overflow},
+};

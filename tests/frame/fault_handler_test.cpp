@@ -68,7 +68,7 @@ std::string expected_report(const std::string& probe) {
     return "";
 }
 
-struct fault {
+struct fault_row {
     const char* probe = nullptr;
     // Why the row cannot run here, or nothing; a row without it runs
     // everywhere.
@@ -182,10 +182,10 @@ const char* needs_a_limit_of_the_address_spaces_size() {
 
 constexpr const char* calls_also_reported_as = quirks::register_windows ? "null" : nullptr;
 
-class Faults : public testing::TestWithParam<fault> {};
+class Faults : public testing::TestWithParam<fault_row> {};
 
 TEST_P(Faults, BecomeAReportedFailure) {
-    const fault& f = GetParam();
+    const fault_row& f = GetParam();
     if (const char* reason = f.cannot_run != nullptr ? f.cannot_run() : nullptr)
         GTEST_SKIP() << reason;
     const run_options options = {.env = {std::string("QUABEL_PROBE=") + f.probe},
@@ -200,7 +200,7 @@ TEST_P(Faults, BecomeAReportedFailure) {
     EXPECT_EQ(run.exit_code, 1);
 }
 
-const fault faults[] = {
+const fault_row fault_rows[] = {
     {.probe = "integer_overflow", .cannot_run = needs_the_signal_delivered_as_sent},
     {.probe = "conditional_trap", .cannot_run = needs_the_signal_delivered_as_sent},
     {.probe = "float", .cannot_run = needs_floating_point_traps},
@@ -234,8 +234,8 @@ const fault faults[] = {
     {.probe = "trap_instruction", .cannot_run = needs_a_trap_instruction},
 };
 
-INSTANTIATE_TEST_SUITE_P(Each, Faults, testing::ValuesIn(faults),
-                         [](const testing::TestParamInfo<fault>& info) {
+INSTANTIATE_TEST_SUITE_P(Each, Faults, testing::ValuesIn(fault_rows),
+                         [](const testing::TestParamInfo<fault_row>& info) {
                              return std::string(info.param.name != nullptr ? info.param.name
                                                                            : info.param.probe);
                          });

@@ -14,13 +14,15 @@ fault_reports_fixture=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/expected_fau
 # follows "raised " ("none": none, and status 0), and the number of its
 # line. Reads the fixture named, or the one beside this file.
 fault_reports() {
-  awk -v OFS='\t' '/^#/ || !NF || /^windows: / { next }
+  awk -v OFS='\t' '/^#/ || !NF || /^(windows|others): / { next }
     { split($0, parts, / <= /); n = split(parts[2], cases, / /)
       for (i = 1; i <= n; i++) print cases[i], parts[1], FNR }' "${1:-$fault_reports_fixture}"
 }
 
-# The cases that the Windows run makes, a line each (the fixture's line
-# "windows: case ...").
-fault_reports_windows() {
-  sed -n 's/^windows: //p' "${1:-$fault_reports_fixture}" | tr ' ' '\n'
+# The cases of the fixture's line "KIND: case ...", a line each: KIND
+# windows, the cases that the Windows run makes; others, the probe's cases
+# that cause no fault. Reads the fixture named second, or the one beside
+# this file.
+fault_report_cases() {
+  sed -n "s/^$1: //p" "${2:-$fault_reports_fixture}" | tr ' ' '\n'
 }

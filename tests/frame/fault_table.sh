@@ -5,32 +5,39 @@
 # SPDX-License-Identifier: MIT
 
 # The processor's faults (src/frame/faults.h, each row an error and its
-# message) and what tests them agree: each row has its line in the fixture
-# of expected reports (tests/frame/expected_fault_reports.txt), and each
-# line there is a row's report, or "none"; each case that a line names is a
-# case of the fault probe (tests/probes/fault_probe.cpp); each case that
-# ends with a report is run by the fault handler's test
-# (tests/frame/fault_handler_test.cpp), and each case of the Windows run is
-# one of the fixture's. A fault added to the table alone fails here, with
-# the file and the line to add. The manual page's entry for it is the
-# documents' check's.
+# message) and what tests them agree, so that a fault added to the table
+# alone fails here with every place still to write, in one run: each row
+# has its line in the fixture of expected reports
+# (tests/frame/expected_fault_reports.txt), a case of the fault probe
+# (tests/probes/fault_probe.cpp) that causes it, a test that runs that case
+# (tests/frame/fault_handler_test.cpp) and a mutant of its mapping
+# (tests/mutation/mutants.tsv); each line of the fixture is a row's report,
+# or "none"; each case of the probe is one of the fixture's, and so is each
+# case of the Windows run; the C reference of the benchmark
+# (bench/reference.c) takes the signals of src/frame/fault_signals.h. The
+# manual page's entry for a report is the documents' check's.
 # Usage: fault_table.sh SOURCE_DIR
 set -euo pipefail
 cd "$1"
 table=src/frame/faults.h
+signals=src/frame/fault_signals.h
 fixture=tests/frame/expected_fault_reports.txt
 probe=tests/probes/fault_probe.cpp
 test=tests/frame/fault_handler_test.cpp
+mutants=tests/mutation/mutants.tsv
+reference=bench/reference.c
 faults=()
 # A fault, its words joined into one line.
 fault() {
   faults+=("$*")
 }
 
-# The table's rows, "ERROR : message" a line; a row may span lines.
-rows=$(tr '\n' ' ' < "$table" | grep -oE '\{\.error = named_error::[A-Z_]+, +\.message = "[^"]*"\}' |
-  sed -E 's/^.*named_error::([A-Z_]+), +\.message = "([^"]*)".*$/\1 : \2/')
+# The table's rows, "NAME<TAB>ERROR : message" a line; a row may span lines.
+rows=$(tr '\n' ' ' < "$table" |
+  grep -oE 'fault [a-z_]+\{\.error = named_error::[A-Z_]+, +\.message = "[^"]*"\}' |
+  sed -E 's/^fault ([a-z_]+)\{\.error = named_error::([A-Z_]+), +\.message = "([^"]*)".*$/\1\t\2 : \3/')
 [ -n "$rows" ] || fault "$table: no fault read from it"
+reports=$(cut -f2 <<< "$rows")
 # The fixture's cases, as its reader gives them: "case<TAB>report<TAB>N".
 source tests/frame/fault_reports.sh
 cases=$(fault_reports "$fixture")
@@ -41,33 +48,57 @@ probe_cases=$(grep -oE '\{\.name = "[^"]+"' "$probe" | sed -E 's/^.*"([^"]+)"$/\
 # division's own test.
 tested=$( { grep -oE '\.probe = "[^"]+"' "$test"; grep -oE 'QUABEL_PROBE=[a-z_]+' "$test"; } |
   sed -E 's/^.*[="]([a-z_]+)"?$/\1/' | sort -u)
+# The texts that the mutants of the faults' code change, file and text.
+mutated=$(awk -F'\t' '!/^#/ && $2 ~ /^src\/frame\/fault/ { print $3 }' "$mutants")
+[ -n "$mutated" ] || fault "$mutants: no mutant of the faults' code"
 
-while IFS= read -r row; do
-  [ -n "$row" ] || continue
-  cut -f2 <<< "$cases" | grep -qxF "$row" ||
-    fault "$table: the fault [$row] has no line in $fixture: add \"$row <= CASE\", CASE being the fault" \
-      "probe's case that causes it"
+while IFS=$'\t' read -r name report; do
+  [ -n "$name" ] || continue
+  if ! cut -f2 <<< "$cases" | grep -qxF "$report"; then
+    # Nothing else can be found before this line: each place still to write.
+    fault "$table: the fault $name [$report] has no line in $fixture: add \"$report <= CASE\", and a case" \
+      "{.name = \"CASE\", .cause = ...} that causes it to cases in $probe, and {.probe = \"CASE\"} to" \
+      "fault_rows in $test"
+  fi
+  grep -qF "faults::$name" <<< "$mutated" ||
+    fault "$mutants: no mutant of the mapping onto the fault $name: add one that maps its signal or exception" \
+      "onto another row, in $signals or src/frame/fault_handler_windows.cpp"
 done <<< "$rows"
 while IFS=$'\t' read -r case report number; do
   [ -n "$case" ] || continue
-  if [ "$report" != none ] && ! grep -qxF "$report" <<< "$rows"; then
+  if [ "$report" != none ] && ! grep -qxF "$report" <<< "$reports"; then
     fault "$fixture:$number: [$report] is no fault of $table"
   fi
   grep -qxF "$case" <<< "$probe_cases" ||
     fault "$fixture:$number: $case is no case of the fault probe: add {.name = \"$case\", .cause = ...} to" \
       "cases in $probe"
   [ "$report" = none ] || grep -qxF "$case" <<< "$tested" ||
-    fault "$fixture:$number: no test runs the case $case: add {.probe = \"$case\"} to faults in $test"
+    fault "$fixture:$number: no test runs the case $case: add {.probe = \"$case\"} to fault_rows in $test"
 done <<< "$cases"
-windows=$(fault_reports_windows "$fixture")
+others=$(fault_report_cases others "$fixture")
+for case in $probe_cases; do
+  cut -f1 <<< "$cases" | grep -qxF "$case" || grep -qxF "$case" <<< "$others" ||
+    fault "$probe: the case $case has no line in $fixture: add it to the line of its report, or to" \
+      "\"others:\" where it causes no fault"
+done
+windows=$(fault_report_cases windows "$fixture")
 [ -n "$windows" ] || fault "$fixture: no line \"windows: CASE ...\" of the Windows run's cases"
 for case in $windows; do
   cut -f1 <<< "$cases" | grep -qxF "$case" || fault "$fixture: the Windows run's case $case has no line of its report"
 done
+
+# The signals that the handler takes, as the C reference takes them too.
+taken=$(sed -n '/fault_signals\[\] = {/,/^};/p' "$signals" | grep -oE '^ *\{SIG[A-Z0-9]+,' | grep -oE 'SIG[A-Z0-9]+' |
+  tr '\n' ' ')
+[ -n "$taken" ] || fault "$signals: no signal read from fault_signals"
+referenced=$(grep -oE 'faults\[\] = \{[^}]*\}' "$reference" | grep -oE 'SIG[A-Z0-9]+' | tr '\n' ' ')
+[ "$referenced" = "$taken" ] ||
+  fault "$reference: its faults[] takes the signals [${referenced% }], where $signals has [${taken% }]"
 
 if [ ${#faults[@]} -gt 0 ]; then
   printf 'faults: %s\n' "${faults[@]}"
   exit 1
 fi
 echo "faults: $(wc -l <<< "$rows") of $table, each with its line of $fixture, whose $(wc -l <<< "$cases") cases" \
-  "are the fault probe's, each with a report run by the fault handler's test"
+  "are the fault probe's, each with a report run by the fault handler's test and a mutant of its mapping;" \
+  "the signals [${taken% }], in $reference too"

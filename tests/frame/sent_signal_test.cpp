@@ -55,9 +55,9 @@ TEST_P(SentSignal, EndsTheProcessByItsDefaultAction) {
 // Each signal that the fault handler takes, sent each way.
 std::vector<sending> every_sending() {
     std::vector<sending> all;
-    for (const int signal : fault_signals)
+    for (const fault_signal& signal : fault_signals)
         for (const sending_call by : {sending_call::kill, sending_call::sigqueue, sending_call::tgkill})
-            all.push_back({.signal = signal, .by = by});
+            all.push_back({.signal = signal.number, .by = by});
     return all;
 }
 

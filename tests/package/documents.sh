@@ -189,14 +189,20 @@ program_reports=$(sort -u <<< "$program_reports")
 [ "$(wc -l <<< "$program_reports")" -gt 2 ] || fault "no report found in the program's sources"
 # The manual page's DIAGNOSTICS: an entry a report, tagged with it in bold
 # as the program writes it (.B "raised NAME : message"; a location as .BI
-# "raised NAME : text_file.cpp:" N), each once.
+# "raised NAME : text_file.cpp:" N), each once, under the heading of its
+# error (.SS NAME).
 page_entries=$(awk '
-  /^\.SH / { inside = ($0 ~ /^\.SH DIAGNOSTICS/); next }
+  /^\.SH / { inside = ($0 ~ /^\.SH DIAGNOSTICS/); heading = ""; next }
+  inside && /^\.SS / { heading = $2; next }
   inside && /^\.BI? "raised / {
     report = $0; location = ($0 ~ /^\.BI /)
     sub(/^\.BI? "raised /, "", report); sub(/"[^"]*$/, "", report)
     if (location) sub(/ : .*$/, " : location", report)
-    print report }' "$page")
+    name = report; sub(/ : .*$/, "", name)
+    if (name != heading) print "under " (heading == "" ? "no heading" : heading) ": " report > "/dev/stderr"
+    print report }' "$page" 2> "$work/misplaced")
+[ ! -s "$work/misplaced" ] ||
+  fault "manual page: DIAGNOSTICS has reports under another error's heading: [$(tr '\n' ';' < "$work/misplaced")]"
 twice=$(sort <<< "$page_entries" | uniq -d)
 [ -z "$twice" ] || fault "manual page: reports that DIAGNOSTICS lists more than once: [$(tr '\n' ';' <<< "$twice")]"
 page_reports=$(sort -u <<< "$page_entries")
