@@ -22,7 +22,7 @@
 # architectures are added (all at once), whose lists are new.
 
 packages_groups=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/package_groups.txt
-packages_releases=${packages_groups%/*}/releases.txt
+source "${packages_groups%/*}/releases.sh"
 
 install_group() {
   grep -qxF "[$1]" "$packages_groups" ||
@@ -36,22 +36,6 @@ install_group() {
     !inside || !NF || /^#/ { next }
     /@GCC@/ && gcc == "-" || /@CLANG@/ && clang == "-" { next }
     { gsub(/@GCC@/, gcc); gsub(/@CLANG@/, clang); print }' "$packages_groups")"
-}
-
-# A field of a release's row of releases.txt (version, oldest_gcc,
-# newest_clang), the release named by the field given third (release, its
-# codename, by default) as the value given second (this system's codename
-# by default): "-" where the table has no such release.
-release_field() {
-  local key=${2:-} by=${3:-release}
-  [ -n "$key" ] || key=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-  awk -F' *[|] *' -v key="$key" -v field="$1" -v by="$by" '
-    /^#/ || !NF { next }
-    !named { for (i = 1; i <= NF; i++) { if ($i == field) at = i; if ($i == by) keyed = i }
-      named = 1; if (!at || !keyed) exit 1; next }
-    $keyed == key { value = $at }
-    END { if (at && keyed) print value == "" ? "-" : value; else exit 1 }' "$packages_releases" ||
-    { echo "installer: releases.txt has no field $1 or $by" >&2; return 1; }
 }
 
 # A group that fails takes off every architecture that it added.
@@ -326,7 +310,7 @@ packages_root_options() {
 # that they name is the system's.
 packages_mirror() {
   local release targets
-  release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+  release=$(system_codename)
   targets=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(LABEL)') ||
     { echo "installer: apt-get indextargets failed" >&2; return 1; }
   awk -v release="$release" '

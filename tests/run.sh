@@ -34,7 +34,7 @@ begun=$(date +%s)
 # toolchain files are there, before anything is installed or built: a
 # processor added without its presets fails here, not half an hour in; so
 # does a processor that QUABEL_PROCESSORS names and that does not exist.
-bash tests/package/presets.sh
+bash tests/package/presets.sh --kernels
 source scripts/packages.sh
 source scripts/processors.sh
 processors_named_exist
@@ -211,7 +211,16 @@ stage_selected() {
 QUABEL_OLDEST_GCC=$(release_field oldest_gcc)
 QUABEL_NEWEST_CLANG=$(release_field newest_clang)
 export QUABEL_OLDEST_GCC QUABEL_NEWEST_CLANG
-release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+release=$(system_codename)
+# The versions of the release's own compilers that the table gives, which
+# the documents name as those that CI builds with, are this system's.
+for compiler in g++:gcc clang++:clang; do
+  named=$(release_field "${compiler#*:}")
+  [ "$named" != - ] && command -v "${compiler%:*}" >/dev/null 2>&1 || continue
+  own=$("${compiler%:*}" -dumpversion)
+  [ "${own%%.*}" = "$named" ] ||
+    { echo "scripts/releases.txt: the row $release gives ${compiler#*:} $named, where ${compiler%:*} is $own"; false; }
+done
 # Whether two commands are the same program: the system's own compiler is
 # a link to one of those named by their version.
 same_program() {

@@ -32,7 +32,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 # The archive that this system's apt uses, or mmdebstrap's and piuparts'
 # own default where it names none.
 mirror=$(packages_mirror)
-release=$(. /etc/os-release && echo "$VERSION_CODENAME")
+release=$(system_codename)
 dsc=$(ls "$dist"/quabel_*.dsc)
 deb=$(ls "$dist"/quabel_*_"$(dpkg --print-architecture)".deb)
 dbgsym=$(ls "$dist"/quabel-dbgsym_*.deb)

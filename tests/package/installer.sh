@@ -158,11 +158,11 @@ grep -qx "== renamed: not in this system's archive: tool-new,tool-newer" "$work/
 
 # A group's lines of the compilers that releases.txt gives this release:
 # the versions put in, and a line of one that it gives none of left out.
-codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+codename=$(source "${installer%/*}/releases.sh" && system_codename)
 printf 'release | oldest_gcc | newest_clang\n%s | - | 7\n' "$codename" >"$work/releases"
 printf '[compilers]\n/absent/g tool-@GCC@\n/absent/c tool-@CLANG@\n' >"$work/groups"
 printf '%s\n' tool-7 >>"$work/archive"
-run "packages_groups=$work/groups packages_releases=$work/releases; install_group compilers"
+run "packages_groups=$work/groups releases_table=$work/releases; install_group compilers"
 expect "the release's compilers" "apt-get update -qq
 apt-get install -y -qq --no-install-recommends tool-7"
 ! grep -q 'tool-[-@]' "$work/out" ||

@@ -13,11 +13,13 @@
 # musl is named musl-PROCESSOR, after their toolchain file
 # cmake/PROCESSOR-musl.cmake, which is there; the guide's table of
 # processors names each processor once, by its preset, with the kernel
-# that its toolchain file names and a release on which CI tests it, and
-# names no other; each kernel that a toolchain file names has its row in
-# cmake/kernels.txt, and scripts/kernels.sh runs. Run first by the full
-# test, so that a processor added without its presets fails at once.
-# Usage: bash tests/package/presets.sh
+# that its toolchain file names, and names no other (its column CI is
+# releases.sh's); each kernel that a toolchain file names has its row in
+# cmake/kernels.txt. It installs nothing, and the quick test runs it. With
+# --kernels, it also runs scripts/kernels.sh, which may install the
+# kernels' tools: the full test runs it so first, so that a processor added
+# without its presets fails at once.
+# Usage: bash tests/package/presets.sh [--kernels]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/packages.sh
@@ -50,25 +52,31 @@ while IFS=$'\t' read -r preset toolchain musl; do
     faults+=("$preset: it builds its programs for musl, and is not named musl-PROCESSOR")
   fi
 done <<< "$(presets configure fields)"
-# Each kernel that a toolchain file names has its row, and the kernels'
-# script, run as the configure tells a maintainer to run it, ends and names
-# its folder last where each kernel is unpacked already (nothing to fetch;
-# it installs the kernels' tools first where they are missing).
-kernels=$(for processor in $(cross_processors); do processor_kernel "$processor"; done | sort -u)
-[ -n "$kernels" ] || faults+=("no toolchain file names a kernel")
-unpacked=$(mktemp -d)
-trap 'rm -rf "$unpacked"' EXIT
-for kernel in $kernels; do
+# Each kernel that a toolchain file names has its row; with --kernels, the
+# kernels' script, run as the configure tells a maintainer to run it, ends
+# and names its folder last where each kernel is unpacked already (nothing
+# to fetch; it installs the kernels' tools first where they are missing).
+kernels=""
+for processor in $(cross_processors); do
+  kernel=$(processor_kernel "$processor")
+  [ -n "$kernel" ] || continue
+  kernels+=" $kernel"
   kernel_field "$kernel" package > /dev/null ||
-    faults+=("a toolchain file names the kernel $kernel, which cmake/kernels.txt has not")
-  mkdir "$unpacked/$kernel"
+    faults+=("cmake/$processor.cmake: it names the kernel $kernel, which has no row in cmake/kernels.txt")
 done
-said=$(QUABEL_KERNELS=$unpacked timeout 60 bash scripts/kernels.sh $(cross_processors) 2>&1) &&
-  [ "$(tail -n 1 <<< "$said")" = "$unpacked" ] ||
-  faults+=("bash scripts/kernels.sh, with its kernels unpacked, said [$said] (status $?)")
-# The guide's table of processors: each row's preset, the kernel that its
-# toolchain file names ("-" for none), and a release of scripts/releases.txt
-# on which CI tests it.
+[ -n "$kernels" ] || faults+=("no toolchain file names a kernel")
+if [ "${1:-}" = --kernels ]; then
+  unpacked=$(mktemp -d)
+  trap 'rm -rf "$unpacked"' EXIT
+  for kernel in $(tr ' ' '\n' <<< "$kernels" | sort -u); do
+    mkdir "$unpacked/$kernel"
+  done
+  said=$(QUABEL_KERNELS=$unpacked timeout 60 bash scripts/kernels.sh $(cross_processors) 2>&1) &&
+    [ "$(tail -n 1 <<< "$said")" = "$unpacked" ] ||
+    faults+=("bash scripts/kernels.sh, with its kernels unpacked, said [$said] (status $?)")
+fi
+# The guide's table of processors: each row's preset and the kernel that
+# its toolchain file names ("-" for none); its column CI is releases.sh's.
 guide=doc/maintaining.md
 listed=$(processors_table)
 [ -n "$listed" ] || faults+=("$guide: no table of processors with a preset and a kernel column")
@@ -76,10 +84,8 @@ for processor in $(cross_processors); do
   times=$(grep -c "^$processor " <<< "$listed" || true)
   [ "$times" -eq 1 ] || faults+=("$guide: the table of processors names $processor $times times")
 done
-while read -r name kernel release; do
+while read -r name kernel _; do
   [ -n "$name" ] || continue
-  [ "$release" != - ] ||
-    faults+=("$guide: the table's column CI names for $name no release of scripts/releases.txt (Debian N)")
   if [ -f "cmake/$name.cmake" ] && grep -q '/linux-cross\.cmake)$' "cmake/$name.cmake"; then
     named=$(processor_kernel "$name")
     [ "$kernel" = "${named:--}" ] ||
