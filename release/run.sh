@@ -35,12 +35,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 source scripts/packages.sh
 source scripts/processors.sh
 install_group "the release tools"
-# The static programs' musl and compilers, of each processor that has a
-# musl toolchain file.
-lines=$(musl_libraries $(static_processors))
-install_lines "musl for the static programs" <<< "$lines"
-lines=$(musl_compilers $(static_processors))
-install_lines "the static programs' compilers" <<< "$lines"
+install_static_needs
 # What debian/control asks for to build the package, where dpkg finds it
 # unmet (its status says so): apt reads the file itself and installs it.
 if ! dpkg-checkbuilddeps >/dev/null 2>&1; then

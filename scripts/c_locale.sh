@@ -2,6 +2,8 @@
 #
 # SPDX-License-Identifier: MIT
 
+# shellcheck shell=bash
+
 # The words of the tools that a script reads, as they print them in the C
 # locale, whatever the caller's language: LC_ALL, which comes before LANG,
 # and no LANGUAGE, which gettext heeds in every locale but C (C.UTF-8

@@ -115,6 +115,7 @@ kernel_method_answer() {
       code="" answer=""
     fi
   done
+  # shellcheck disable=SC2154 # coproc method sets method_PID
   kill "$method_PID" 2>/dev/null || true
   wait "$method_PID" 2>/dev/null || true
   [ "$code" = 201 ] || [ "$code" = 400 ] || return 1

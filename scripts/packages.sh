@@ -2,6 +2,8 @@
 #
 # SPDX-License-Identifier: MIT
 
+# shellcheck shell=bash
+
 # The one installer of the test command, the release and the benchmark.
 # Sourced; `install_group NAME` installs a group of package_groups.txt, and
 # `install_lines NAME` one whose lines of "tool package" come on standard
@@ -23,6 +25,12 @@
 
 packages_groups=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/package_groups.txt
 source "${packages_groups%/*}/releases.sh"
+
+# Whether two commands are the same program: the system's own compiler is
+# a link to one of those named by their version.
+same_program() {
+  [ "$(readlink -f "$(command -v "$1")")" = "$(readlink -f "$(command -v "$2")")" ]
+}
 
 install_group() {
   grep -qxF "[$1]" "$packages_groups" ||
@@ -174,6 +182,7 @@ packages_known() {
 # architectures change (packages_forget): where apt keeps no cache of its
 # lists, each question to apt-cache reads them all anew, the longer the
 # more architectures dpkg has, and a group asks about each of its packages.
+# shellcheck disable=SC2034 # read through the names that packages_listed is given
 declare -gA packages_have=()
 packages_read=""
 packages_forget() {
@@ -204,6 +213,7 @@ packages_available() {
   [ -n "$available" ] || return 0
   mapfile -t lines <<< "$available"
   for line in "${lines[@]}"; do
+    # shellcheck disable=SC2034 # the caller's table, by its name
     packages_into[$line]=
   done
 }
@@ -212,6 +222,7 @@ packages_available() {
 # it has, 1 it has not, 2 it failed (named).
 packages_shown() {
   local package=$1
+  # shellcheck disable=SC2034 # filled and read through its name
   local -A packages_there=()
   shift
   packages_available packages_there "$@" || return 2

@@ -2,6 +2,8 @@
 #
 # SPDX-License-Identifier: MIT
 
+# shellcheck shell=bash
+
 # The processors, each written once, in its toolchain files in cmake/: each
 # has PROCESSOR.cmake (its GNU triplet, qemu-user's name for it where
 # qemu-user has it, Debian's kernel for it where there is one, including
@@ -172,6 +174,17 @@ musl_compilers() {
   for processor in "$@"; do
     [ ! -e "$(musl_library "$processor")" ] || musl_compiler "$processor"
   done
+}
+# Installs what the static programs need, for the test command and the
+# release alike: musl of each processor that has a musl toolchain file,
+# then the compilers of those whose musl the archive had.
+install_static_needs() {
+  local statics lines
+  mapfile -t statics < <(static_processors)
+  lines=$(musl_libraries "${statics[@]}")
+  install_lines "musl for the static programs" <<< "$lines"
+  lines=$(musl_compilers "${statics[@]}")
+  install_lines "the static programs' compilers" <<< "$lines"
 }
 musl_packages() {
   local processor

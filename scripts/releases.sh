@@ -2,6 +2,8 @@
 #
 # SPDX-License-Identifier: MIT
 
+# shellcheck shell=bash
+
 # The one reader of the Debian releases' table (releases.txt) and of the
 # system's own release (/etc/os-release). Sourced.
 

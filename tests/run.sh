@@ -7,8 +7,8 @@
 # Builds the program and runs every test: the g++ release build, in French
 # and again after ulimit -s 8192, the same with the oldest GCC and the
 # newest clang that build it, the coverage of the program's code by the
-# tests, the source checks (the formatters, clang-tidy, cppcheck, the
-# scripts' 120 columns, the installer, reuse), the release and its checks,
+# tests, the source checks (tests/package/source_checks.sh, then the
+# installer and the kernels' script against their stand-ins), the release and its checks,
 # Debian's own tools on its packages, clang, the sanitizers, the programs
 # built on musl, the Windows build under Wine, and the builds for every
 # other Linux processor that Debian builds for (each toolchain file of
@@ -71,10 +71,7 @@ for name in gcc-oldest clang-newest coverage source-checks; do
   fi
 done
 install_group "the release tools"
-lines=$(musl_libraries $(static_processors))
-install_lines "musl for the static programs" <<< "$lines"
-lines=$(musl_compilers $(static_processors))
-install_lines "the static programs' compilers" <<< "$lines"
+install_static_needs
 install_group "the release checks' tools"
 install_group "Debian's QA tools"
 install_group "MinGW-w64 and Wine"
@@ -122,15 +119,17 @@ stage_done() {
   echo "== $1: $(( $(date +%s) - stage_begun )) s"
 }
 
-# One check passed; each skip that it names, on a line of its own that
-# begins "skipped: ", is counted too.
+# One check passed, or each that it names on a line of its own that begins
+# "passed: "; each skip that it names, on a line that begins "skipped: ",
+# is counted too.
 check() {
-  local log
+  local log passes
   log=$(mktemp)
   "$@" | tee "$log"
   skipped=$((skipped + $(grep -c '^skipped: ' "$log" || true)))
+  passes=$(grep -c '^passed: ' "$log" || true)
   rm -f "$log"
-  passed=$((passed + 1))
+  passed=$((passed + (passes > 0 ? passes : 1)))
 }
 
 # A preset's stage: configured, built and tested; or in two steps, where
@@ -221,11 +220,6 @@ for compiler in g++:gcc clang++:clang; do
   [ "${own%%.*}" = "$named" ] ||
     { echo "scripts/releases.txt: the row $release gives ${compiler#*:} $named, where ${compiler%:*} is $own"; false; }
 done
-# Whether two commands are the same program: the system's own compiler is
-# a link to one of those named by their version.
-same_program() {
-  [ "$(readlink -f "$(command -v "$1")")" = "$(readlink -f "$(command -v "$2")")" ]
-}
 # A preset for a compiler of the version given second ("-": none for this
 # release), named third with the version put in: one skip where the release
 # names none, where this system does not have it, or where it is the
@@ -289,109 +283,14 @@ fi
 
 if stage_selected source-checks "source checks"; then
   stage "source checks"
-  sources=$(git ls-files '*.cpp' '*.h' '*.c')
-  # The tools of a kind that are here, each program once: the system's own,
-  # and the newest where it is another (releases.txt's clang).
-  tools_of_each_version() {
-    local tool kept=()
-    for tool in "$@"; do
-      command -v "$tool" >/dev/null 2>&1 || continue
-      [ "${#kept[@]}" -eq 0 ] || ! same_program "$tool" "${kept[0]}" || continue
-      kept+=("$tool")
-      echo "$tool"
-    done
-  }
-  newest=""
-  [ "$QUABEL_NEWEST_CLANG" = - ] || newest=-$QUABEL_NEWEST_CLANG
-  formatters=$(tools_of_each_version clang-format ${newest:+"clang-format$newest"})
-  [ -n "$formatters" ] || skip clang-format "no clang-format on this system"
-  for format in $formatters; do
-    check "$format" --dry-run --Werror $sources
-    echo "$format: clean ($(LC_ALL=C "$format" --version | grep -o 'version [0-9.]*'))"
-  done
-  # clang-tidy on files, as many at once as there are cores; a line for each
-  # file, and its findings. Fails if any file has one. It reads the default
-  # build's commands without GCC's precompiled header, which clang cannot
-  # read; each source includes what it uses.
-  mkdir -p build-default/tidy
-  sed 's| -Winvalid-pch -include [^ ]*/cmake_pch\.hxx||g' build-default/compile_commands.json \
-    >build-default/tidy/compile_commands.json
-  # A clang-tidy that fails without a finding (a crash) fails the check too:
-  # each file's status is kept beside its log.
-  tidy() {
-    local tool=$1 file findings=0 log status
-    shift
-    for file in "$@"; do
-      log=build-default/tidy.${file//\//_}
-      {
-        status=0
-        "$tool" -p build-default/tidy --quiet "$file" >"$log.log" 2>&1 || status=$?
-        echo "$status" >"$log.status"
-      } &
-      # One process per core: wait for one to end when all are busy.
-      [ "$(jobs -rp | wc -l)" -lt "$cores" ] || wait -n
-    done
-    wait
-    for file in "$@"; do
-      log=build-default/tidy.${file//\//_}
-      status=$(cat "$log.status")
-      if grep -E -A3 'warning:|error:' "$log.log"; then
-        findings=1
-      elif [ "$status" -ne 0 ]; then
-        cat "$log.log"
-        echo "$tool: $file: status $status"
-        findings=1
-      else
-        echo "$tool: $file"
-      fi
-    done
-    return "$findings"
-  }
-  # The system's own clang-tidy checks every file of the Linux build; a newer
-  # one, where the system has it beside an older one, the program's own code.
-  program_files=$(git ls-files 'src/*.cpp' | grep -v _windows)
-  test_files=$(git ls-files 'tests/*.cpp')
-  read -r -a tidy_tools <<< "$(tools_of_each_version clang-tidy ${newest:+"clang-tidy$newest"} | tr '\n' ' ')"
-  if [ "${#tidy_tools[@]}" -eq 0 ]; then
-    skip clang-tidy "no clang-tidy on this system"
-  else
-    check tidy "${tidy_tools[0]}" $program_files $test_files
-    [ "${#tidy_tools[@]}" -lt 2 ] || check tidy "${tidy_tools[1]}" $program_files
-  fi
-  if command -v cppcheck >/dev/null 2>&1; then
-    # Every branch analysed, where cppcheck can be asked to (2.11 and later):
-    # an older one fails on the option, asked to check an empty file.
-    exhaustive=()
-    : >build-default/empty.cpp
-    ! cppcheck --check-level=exhaustive --quiet build-default/empty.cpp >/dev/null 2>&1 ||
-      exhaustive=(--check-level=exhaustive)
-    # Every configuration of the preprocessor too (the fault probe has one for
-    # each processor), with --force.
-    check cppcheck "${exhaustive[@]}" --force --enable=warning,style,performance,portability --std=c++20 \
-      --error-exitcode=1 --inline-suppr --suppress=missingIncludeSystem --suppress=useStlAlgorithm \
-      --library=googletest -I src --quiet src tests
-    echo "cppcheck: clean"
-  else
-    skip cppcheck "no cppcheck on this system"
-  fi
-  # Shell scripts keep to 120 columns.
-  wide_lines() {
-    git ls-files -z '*.sh' .ci/run 'debian/tests/*' |
-      xargs -0 awk 'length > 120 { print FILENAME ":" FNR ": " length " columns"; wide = 1 } END { exit wide }'
-  }
-  check wide_lines
-  echo "scripts: every line within 120 columns"
+  # The formatters, clang-tidy, cppcheck, the scripts' widths, shellcheck
+  # and reuse, on the default build's compile commands.
+  check bash tests/package/source_checks.sh build-default
   # The installer, against stand-ins for apt and dpkg: once, as no build
   # changes it.
   check bash tests/package/installer.sh
   # The kernels' script, against a stand-in archive on loopback.
   check bash tests/package/kernels_unserved.sh
-  if command -v reuse >/dev/null 2>&1; then
-    check reuse lint --quiet
-    echo "reuse lint: every file licensed"
-  else
-    skip "reuse lint" "no reuse on this system"
-  fi
   stage_done "source checks"
 fi
 

@@ -2,6 +2,8 @@
 #
 # SPDX-License-Identifier: MIT
 
+# shellcheck shell=bash disable=SC2154 # the launch_* settings are the launcher's, below
+
 # Runs one of a build's programs as its tests run them: sourced by the
 # build's launcher, BUILD/launch, which its configure writes with what it
 # chose (cmake/runner.cmake): launch_runner, the kind of runner ("this

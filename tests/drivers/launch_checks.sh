@@ -14,6 +14,7 @@
 set -euo pipefail
 source "$(dirname "$0")/../support/report_form.sh"
 source "$(dirname "$0")/../support/program_checks.sh"
+# shellcheck disable=SC2034 # program_expected is read by program_checks.sh
 launcher=$1 program=$2 program_expected=$3 program_work=$4
 rm -rf "$program_work"
 mkdir -p "$program_work"

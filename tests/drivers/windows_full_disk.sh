@@ -39,8 +39,8 @@ export LC_ALL=C
 text=$(cat "$expected"; echo .)
 text=${text%.}
 text_mode_writes() {
-  local function at length before within where
-  while read -r function at length; do
+  local at length before within where
+  while read -r _ at length; do
     before=${text:0:at}
     before=${before//[^$'\n']/}
     within=${text:at:length}

@@ -2,6 +2,8 @@
 #
 # SPDX-License-Identifier: MIT
 
+# shellcheck shell=bash
+
 # The fixture of the fault probe's reports (expected_fault_reports.txt),
 # read here alone: the build, for the C++ tests and the Windows run's cases,
 # the Windows run and the check of the table of faults take its answer.

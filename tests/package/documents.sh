@@ -35,9 +35,8 @@ page=$(realpath "$4")
 program_source=$(realpath "$(dirname "$0")/../../src")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-program=("$quabel")
-program_expected=$work/expected
-program_work=$work
+# shellcheck disable=SC2034 # program, program_expected and program_work are read by program_checks.sh
+program=("$quabel") program_expected=$work/expected program_work=$work
 faults=0
 fault() {
   echo "documents: $*"

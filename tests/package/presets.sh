@@ -71,7 +71,8 @@ if [ "${1:-}" = --kernels ]; then
   for kernel in $(tr ' ' '\n' <<< "$kernels" | sort -u); do
     mkdir "$unpacked/$kernel"
   done
-  said=$(QUABEL_KERNELS=$unpacked timeout 60 bash scripts/kernels.sh $(cross_processors) 2>&1) &&
+  mapfile -t processors_named < <(cross_processors)
+  said=$(QUABEL_KERNELS=$unpacked timeout 60 bash scripts/kernels.sh "${processors_named[@]}" 2>&1) &&
     [ "$(tail -n 1 <<< "$said")" = "$unpacked" ] ||
     faults+=("bash scripts/kernels.sh, with its kernels unpacked, said [$said] (status $?)")
 fi

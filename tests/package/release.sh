@@ -75,8 +75,8 @@ fi
 program_run() {
   env -i "$launcher" "$@" "$static"
 }
-program_expected=$expected
-program_work=$work
+# shellcheck disable=SC2034 # program_expected and program_work are read by program_checks.sh
+program_expected=$expected program_work=$work
 # A check of the static program that must pass, else the check fails,
 # naming the processor.
 static_check() {

@@ -2,6 +2,8 @@
 #
 # SPDX-License-Identifier: MIT
 
+# shellcheck shell=bash disable=SC2154 # program, program_expected and program_work are the caller's, below
+
 # The checks of a built or installed program that the release check, the
 # documents' check and the Debian package's own test make alike: a normal
 # run, a full device, and a cut of the output by a file-size limit at a

@@ -2,6 +2,8 @@
 #
 # SPDX-License-Identifier: MIT
 
+# shellcheck shell=bash
+
 # The form of the program's reports, as report_form.txt beside this file
 # gives it, read here alone: for the scripts that check a report, and for
 # the build, which takes its lines (report_form_lines, each as the file
