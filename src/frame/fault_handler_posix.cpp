@@ -82,23 +82,18 @@ constexpr signal_rows rows_by_signal = [] {
 }();
 // A signal written twice would keep its last row alone, and a code of a
 // signal that the handler does not take would never be read.
-static_assert(
-    [] {
-        for (const fault_signal& signal : fault_signals)
-            if (rows_by_signal.at(static_cast<std::size_t>(signal.number)) != &signal)
-                return false;
-        return true;
-    }(),
-    "a signal stands twice in fault_signals");
-static_assert(
-    [] {
-        for (const fault_code& code : fault_codes)
-            if (static_cast<std::size_t>(code.signal) > largest_signal ||
-                rows_by_signal.at(static_cast<std::size_t>(code.signal)) == nullptr)
-                return false;
-        return true;
-    }(),
-    "a code of fault_codes is of a signal that fault_signals does not take");
+static_assert(std::ranges::all_of(fault_signals,
+                                  [](const fault_signal& signal) {
+                                      return rows_by_signal.at(static_cast<std::size_t>(signal.number)) ==
+                                             &signal;
+                                  }),
+              "a signal stands twice in fault_signals");
+static_assert(std::ranges::all_of(fault_codes,
+                                  [](const fault_code& code) {
+                                      const auto signal = static_cast<std::size_t>(code.signal);
+                                      return signal <= largest_signal && rows_by_signal.at(signal) != nullptr;
+                                  }),
+              "a code of fault_codes is of a signal that fault_signals does not take");
 
 // The fault of a signal that the kernel sent for the program's own
 // instruction: the fault that its code names, else the stack's where the
