@@ -13,9 +13,10 @@
 # installs what unpacks and boots a kernel (the installer's group "the
 # kernels' tools"), unpacks the kernels of the processors named (of every
 # processor whose toolchain file names one where none is named) and prints
-# the folder; bash scripts/kernels.sh --folder prints the folder alone, and
+# the folder; bash scripts/kernels.sh --folder prints the folder alone,
 # bash scripts/kernels.sh --row NAME a kernel's row of cmake/kernels.txt, a
-# field a line, its name first.
+# field a line, its name first, and bash scripts/kernels.sh --packages
+# PROCESSOR the packages that the processor's preset needs.
 
 kernels_table=$(cd "$(dirname "${BASH_SOURCE[0]}")/../cmake" && pwd)/kernels.txt
 
@@ -238,6 +239,34 @@ kernel_fetch() {
   echo "== kernel $name: $image${suite:+ from $suite} unpacked into $folder/$name"
 }
 
+# The packages that a processor's preset asks for, on one line, as apt-get
+# install takes them: its cross compiler, GoogleTest's sources, and the
+# qemu-system and the firmware of its kernel (the first of the row's qemu
+# packages that the archive has), or else its qemu-user. The kernels'
+# tools are this script's own to install.
+kernel_packages() {
+  local processor=$1 kernel choices choice firmware qemu packages
+  packages=$(compiler_line "$(toolchain_setting "$processor" QUABEL_TRIPLET)")
+  packages="${packages#* } googletest"
+  kernel=$(processor_kernel "$processor")
+  if [ -n "$kernel" ]; then
+    choices=$(kernel_field "$kernel" qemu_package)
+    choice=${choices%%,*}
+    if [[ "$choices" == *,* ]] && command -v apt-cache >/dev/null 2>&1; then
+      for qemu in ${choices//,/ }; do
+        # A package that is only another's name shows no record.
+        ! apt-cache show --no-all-versions "$qemu" 2>/dev/null | grep '^Package: ' >/dev/null || { choice=$qemu; break; }
+      done
+    fi
+    packages+=" $choice"
+    firmware=$(kernel_field "$kernel" firmware)
+    [ "$firmware" = - ] || packages+=" ${firmware#* }"
+  elif [ -n "$(toolchain_setting "$processor" QUABEL_QEMU_NAME)" ]; then
+    packages+=" qemu-user"
+  fi
+  echo "$packages"
+}
+
 # Says in NAME.none, and here, why a kernel's processors run under
 # qemu-user; what follows the reason is said here alone.
 kernel_none() {
@@ -257,6 +286,12 @@ if [ "${BASH_SOURCE[0]}" = "$0" ] && [ "${#BASH_SOURCE[@]}" -eq 1 ]; then
   cd "$(dirname "$0")/.."
   source scripts/packages.sh
   source scripts/processors.sh
+  if [ "${1:-}" = --packages ]; then
+    [ $# -eq 2 ] && [ -f "cmake/$2.cmake" ] ||
+      { echo "kernels: usage: bash scripts/kernels.sh --packages PROCESSOR (a cmake/PROCESSOR.cmake)" >&2; exit 2; }
+    kernel_packages "$2"
+    exit 0
+  fi
   processors=("$@")
   [ $# -gt 0 ] || mapfile -t processors < <(cross_processors)
   kernels=$(for processor in "${processors[@]}"; do processor_kernel "$processor"; done | sort -u)
