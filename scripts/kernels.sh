@@ -255,7 +255,10 @@ kernel_packages() {
     if [[ "$choices" == *,* ]] && command -v apt-cache >/dev/null 2>&1; then
       for qemu in ${choices//,/ }; do
         # A package that is only another's name shows no record.
-        ! apt-cache show --no-all-versions "$qemu" 2>/dev/null | grep '^Package: ' >/dev/null || { choice=$qemu; break; }
+        if apt-cache show --no-all-versions "$qemu" 2>/dev/null | grep '^Package: ' >/dev/null; then
+          choice=$qemu
+          break
+        fi
       done
     fi
     packages+=" $choice"

@@ -77,21 +77,21 @@ using signal_rows = std::array<const fault_signal*, largest_signal + 1>;
 constexpr signal_rows rows_by_signal = [] {
     signal_rows rows{};
     for (const fault_signal& signal : fault_signals)
-        rows.at(static_cast<std::size_t>(signal.number)) = &signal;
+        rows[static_cast<std::size_t>(signal.number)] = &signal;
     return rows;
 }();
 // A signal written twice would keep its last row alone, and a code of a
 // signal that the handler does not take would never be read.
 static_assert(std::ranges::all_of(fault_signals,
                                   [](const fault_signal& signal) {
-                                      return rows_by_signal.at(static_cast<std::size_t>(signal.number)) ==
+                                      return rows_by_signal[static_cast<std::size_t>(signal.number)] ==
                                              &signal;
                                   }),
               "a signal stands twice in fault_signals");
 static_assert(std::ranges::all_of(fault_codes,
                                   [](const fault_code& code) {
                                       const auto signal = static_cast<std::size_t>(code.signal);
-                                      return signal <= largest_signal && rows_by_signal.at(signal) != nullptr;
+                                      return signal <= largest_signal && rows_by_signal[signal] != nullptr;
                                   }),
               "a code of fault_codes is of a signal that fault_signals does not take");
 

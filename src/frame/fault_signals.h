@@ -18,14 +18,12 @@
 
 // A signal, the fault that it reports but for a code of fault_codes, and
 // the fault where the faulting address lies in the stack or in the guard
-// region beyond it, where that tells another fault. A signal is written
-// with its row or not at all.
+// region beyond it, where that tells another fault. A signal without its
+// row does not compile.
 struct fault_signal {
-    constexpr fault_signal(int signal, const fault& fault_row, const fault* stack_row = nullptr)
-        : number(signal), row(fault_row), in_stack(stack_row) {}
     int number;
     const fault& row;
-    const fault* in_stack;
+    const fault* in_stack = nullptr;
 };
 
 // A row a line, which clang-format would pack.
@@ -41,8 +39,6 @@ inline constexpr fault_signal fault_signals[] = {
 
 // A signal's codes that name a fault of their own, ahead of its row.
 struct fault_code {
-    constexpr fault_code(int code_signal, int signal_code, const fault& fault_row)
-        : signal(code_signal), code(signal_code), row(fault_row) {}
     int signal;
     int code;
     const fault& row;
