@@ -29,11 +29,11 @@ struct fault_signal {
 // A row a line, which clang-format would pack.
 // clang-format off
 inline constexpr fault_signal fault_signals[] = {
-    {SIGFPE, faults::arithmetic_fault},
-    {SIGSEGV, faults::memory_access, &faults::stack_overflow},
-    {SIGBUS, faults::bus_error},
-    {SIGILL, faults::illegal_instruction},
-    {SIGTRAP, faults::trap_instruction},
+    {.number = SIGFPE, .row = faults::arithmetic_fault},
+    {.number = SIGSEGV, .row = faults::memory_access, .in_stack = &faults::stack_overflow},
+    {.number = SIGBUS, .row = faults::bus_error},
+    {.number = SIGILL, .row = faults::illegal_instruction},
+    {.number = SIGTRAP, .row = faults::trap_instruction},
 };
 // clang-format on
 
@@ -45,8 +45,8 @@ struct fault_code {
 };
 
 inline constexpr fault_code fault_codes[] = {
-    {SIGFPE, FPE_INTDIV, faults::divide_by_zero},
+    {.signal = SIGFPE, .code = FPE_INTDIV, .row = faults::divide_by_zero},
     // PA-RISC's division routines.
-    {SIGFPE, conditional_trap, faults::divide_by_zero},
-    {SIGFPE, FPE_INTOVF, faults::arithmetic_overflow},
+    {.signal = SIGFPE, .code = conditional_trap, .row = faults::divide_by_zero},
+    {.signal = SIGFPE, .code = FPE_INTOVF, .row = faults::arithmetic_overflow},
 };
