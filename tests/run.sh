@@ -99,16 +99,59 @@ if [ -z "${CMAKE_GENERATOR:-}" ] && command -v ninja >/dev/null 2>&1; then
   export CMAKE_GENERATOR=Ninja
 fi
 
-# The presets' check above.
-passed=1 failed=0 skipped=0
-# The closing line counts every test of every preset and every check.
+# The counts, a line each of "passed N", "failed N" or "skipped N", in a
+# file, so that a stage run in a subshell of its own counts too; the
+# presets' check above is the first.
+counts=$(mktemp)
+trap 'rm -f "$counts"' EXIT
+count() {
+  echo "$1 $2" >>"$counts"
+}
+count_of() {
+  awk -v kind="$1" '$1 == kind { n += $2 } END { print n + 0 }' "$counts"
+}
+count passed 1
+failed_stages=()
+# The closing line counts every test of every preset and every check; the
+# line after it names each stage that failed.
 summary() {
   echo "== all stages: $(( $(date +%s) - begun )) s"
-  echo "$passed passed, $failed failed, $skipped skipped"
+  echo "$(count_of passed) passed, $(count_of failed) failed, $(count_of skipped) skipped"
+  [ "${#failed_stages[@]}" -eq 0 ] || echo "failed stages: ${failed_stages[*]}"
 }
-# Once, by the run's own shell: a subshell (a check's pipe) that fails
-# fails the run through its caller.
-trap 'if [ "$BASHPID" = "$$" ]; then [ "$failed" -gt 0 ] || failed=1; summary; fi' ERR
+# Once, by the run's own shell: a failure outside a stage (an install)
+# ends the run; a subshell (a check's pipe) that fails fails it through its
+# caller.
+on_error() {
+  if [ "$BASHPID" = "$$" ]; then
+    [ "$(count_of failed)" -gt 0 ] || count failed 1
+    summary
+  fi
+}
+trap on_error ERR
+
+# A stage, named first, then its command, in a subshell of its own, where
+# a failure ends it alone: the stages after it still run. One that failed
+# with no test counted as failed counts one.
+in_stage() {
+  local name=$1 before status
+  shift
+  before=$(count_of failed)
+  # Neither errexit nor the trap of the run's own shell for its end.
+  set +e
+  trap - ERR
+  (
+    set -e
+    "$@"
+  )
+  status=$?
+  trap on_error ERR
+  set -e
+  [ "$status" -ne 0 ] || return 0
+  [ "$(count_of failed)" -gt "$before" ] || count failed 1
+  failed_stages+=("$name")
+  echo "== $name: failed, status $status; the later stages go on"
+}
 
 stage_begun=0
 stage() {
@@ -126,10 +169,10 @@ check() {
   local log passes
   log=$(mktemp)
   "$@" | tee "$log"
-  skipped=$((skipped + $(grep -c '^skipped: ' "$log" || true)))
+  count skipped "$(grep -c '^skipped: ' "$log" || true)"
   passes=$(grep -c '^passed: ' "$log" || true)
   rm -f "$log"
-  passed=$((passed + (passes > 0 ? passes : 1)))
+  count passed $((passes > 0 ? passes : 1))
 }
 
 # A preset's stage: configured, built and tested; or in two steps, where
@@ -188,7 +231,9 @@ test_preset() {
   fi
   echo "$name: $passes passed, $fails failed, $skips skipped"
   [ "$status" -eq 0 ] || [ "$fails" -gt 0 ] || fails=1
-  passed=$((passed + passes)) failed=$((failed + fails)) skipped=$((skipped + skips))
+  count passed "$passes"
+  count failed "$fails"
+  count skipped "$skips"
   stage_done "$name"
   return "$status"
 }
@@ -196,7 +241,7 @@ test_preset() {
 # A check whose tool this system does not have: one skip, with the reason.
 skip() {
   echo "$1: skipped: $2"
-  skipped=$((skipped + 1))
+  count skipped 1
 }
 # Whether a stage of native_stages runs here, as QUABEL_STAGES says; one
 # that does not is a skip, named second.
@@ -243,7 +288,10 @@ run_preset_with() {
 # decimal comma.
 [ "$(LC_ALL=fr_FR.UTF-8 locale decimal_point 2>/dev/null)" = "," ] ||
   { echo "the French locale is not in effect: the quick test would not run in French"; false; }
-LC_ALL=fr_FR.UTF-8 LANG=fr_FR.UTF-8 LANGUAGE=fr run_preset default
+in_french() {
+  LC_ALL=fr_FR.UTF-8 LANG=fr_FR.UTF-8 LANGUAGE=fr "$@"
+}
+in_stage default in_french run_preset default
 
 # The quick test again as a user who may not raise a hard stack limit of
 # 8 MiB: after `ulimit -s 8192`, which sets the soft and the hard limit, as
@@ -258,13 +306,16 @@ with_hard_stack_limit() {
   "${drop[@]}" bash -c '{ [ "$(ulimit -Hs)" != unlimited ] && [ "$(ulimit -Hs)" -le 8192 ]; } ||
     ulimit -s 8192; exec "$@"' with_hard_stack_limit "$@"
 }
-if stage_selected stack-limit "default, after ulimit -s 8192"; then
+stack_limit_stage() {
   stage "default, after ulimit -s 8192"
   test_preset default "default, after ulimit -s 8192" with_hard_stack_limit
-fi
+}
+! stage_selected stack-limit "default, after ulimit -s 8192" || in_stage stack-limit stack_limit_stage
 # The oldest and the newest compiler that build the program.
-! stage_selected gcc-oldest gcc-oldest || run_preset_with gcc-oldest "$QUABEL_OLDEST_GCC" g++-@ g++
-! stage_selected clang-newest clang-newest || run_preset_with clang-newest "$QUABEL_NEWEST_CLANG" clang++-@ clang++
+! stage_selected gcc-oldest gcc-oldest ||
+  in_stage gcc-oldest run_preset_with gcc-oldest "$QUABEL_OLDEST_GCC" g++-@ g++
+! stage_selected clang-newest clang-newest ||
+  in_stage clang-newest run_preset_with clang-newest "$QUABEL_NEWEST_CLANG" clang++-@ clang++
 
 # Coverage of the program's code by the tests, lines, branches and MC/DC,
 # with its report; each process of the tests writes a profile of its own.
@@ -274,14 +325,17 @@ elif [ "$QUABEL_NEWEST_CLANG" = - ]; then
   skip "== coverage" "scripts/releases.txt names no clang for ${release:-this release}"
 elif command -v "clang++-$QUABEL_NEWEST_CLANG" >/dev/null 2>&1 &&
     command -v "llvm-cov-$QUABEL_NEWEST_CLANG" >/dev/null 2>&1; then
-  rm -rf build-coverage/profiles
-  run_preset coverage
-  check bash tests/coverage/report.sh build-coverage
+  coverage_stage() {
+    rm -rf build-coverage/profiles
+    run_preset coverage
+    check bash tests/coverage/report.sh build-coverage
+  }
+  in_stage coverage coverage_stage
 else
   skip "== coverage" "no clang++-$QUABEL_NEWEST_CLANG and llvm-cov-$QUABEL_NEWEST_CLANG on this system"
 fi
 
-if stage_selected source-checks "source checks"; then
+source_checks_stage() {
   stage "source checks"
   # The formatters, clang-tidy, cppcheck, the scripts' widths, shellcheck
   # and reuse, on the default build's compile commands.
@@ -292,10 +346,11 @@ if stage_selected source-checks "source checks"; then
   # The kernels' script, against a stand-in archive on loopback.
   check bash tests/package/kernels_unserved.sh
   stage_done "source checks"
-fi
+}
+! stage_selected source-checks "source checks" || in_stage source-checks source_checks_stage
 
 # The release and its checks, and Debian's tools on its packages.
-if stage_selected release "release"; then
+release_stage() {
   stage "release"
   # Into a build folder: the test command leaves dist/ alone. The release's
   # log is shown where it fails.
@@ -318,14 +373,24 @@ if stage_selected release "release"; then
   check bash tests/package/release.sh build-dist tests/demo/expected_output.txt build-release-check "${builds[@]}"
   check bash tests/package/reproducible.sh build-dist build-reproducible-check
   stage_done "release"
-
+}
+debian_tools_stage() {
   stage "Debian's tools"
   check bash tests/package/debian.sh build-dist tests/demo/expected_output.txt build-debian-check
   stage_done "Debian's tools"
+}
+if stage_selected release "release"; then
+  in_stage release release_stage
+  # On the release just built; where it failed, there is none to check.
+  if [[ " ${failed_stages[*]} " == *" release "* ]]; then
+    skip "== Debian's tools" "the release failed"
+  else
+    in_stage "Debian's tools" debian_tools_stage
+  fi
 fi
 
-! stage_selected clang clang || run_preset clang
-! stage_selected asan asan || run_preset asan
+! stage_selected clang clang || in_stage clang run_preset clang
+! stage_selected asan asan || in_stage asan run_preset asan
 # The programs built on musl, tested as the release's static executables
 # are built: each musl toolchain file that has a preset musl-PROCESSOR (on
 # x86-64, a big-endian processor and a 32-bit one), with its processor's
@@ -333,27 +398,23 @@ fi
 for processor in $(static_processors); do
   processor_has_musl_preset "$processor" "$(presets configure)" || continue
   if ! grep -qxF "$processor" <<< "$(cross_processors)"; then
-    ! stage_selected musl "musl-$processor" || run_preset "musl-$processor"
+    ! stage_selected musl "musl-$processor" || in_stage "musl-$processor" run_preset "musl-$processor"
   elif ! processor_selected "$processor"; then
     skip "== musl-$processor" "left to another run, as QUABEL_PROCESSORS says"
   else
-    run_preset "musl-$processor"
+    in_stage "musl-$processor" run_preset "musl-$processor"
   fi
 done
-! stage_selected mingw mingw || run_preset mingw
+! stage_selected mingw mingw || in_stage mingw run_preset mingw
 # Every processor of a toolchain file that includes linux-cross.cmake: a
 # skip where this system has no cross compiler for it; else its preset
 # configured, and built and tested unless the configure found nobody to run
 # its programs (cmake/runner.cmake chooses, and writes its choice into the
 # build's runner.txt). A compiler that is there and cannot compile fails
 # the run.
-for processor in $(cross_processors); do
-  if ! processor_selected "$processor"; then
-    skip "== $processor" "left to another run, as QUABEL_PROCESSORS says"
-    continue
-  fi
+processor_stage() {
+  local processor=$1 triplet reason="" runner=""
   triplet=$(toolchain_setting "$processor" QUABEL_TRIPLET)
-  reason="" runner=""
   if ! command -v "$triplet-g++" >/dev/null 2>&1; then
     reason="no $triplet-g++ on this system"
   else
@@ -375,6 +436,14 @@ for processor in $(cross_processors); do
   else
     skip "== $processor" "$reason"
   fi
+}
+for processor in $(cross_processors); do
+  if processor_selected "$processor"; then
+    in_stage "$processor" processor_stage "$processor"
+  else
+    skip "== $processor" "left to another run, as QUABEL_PROCESSORS says"
+  fi
 done
 trap - ERR
 summary
+[ "${#failed_stages[@]}" -eq 0 ]
