@@ -12,8 +12,9 @@ set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-# The tests need Wine; a build for a release does not.
+# The tests need Wine, which they run as tests/drivers/wine.sh runs it; a
+# build for a release does not.
 find_program(QUABEL_WINE NAMES wine wine64)
 if(QUABEL_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${QUABEL_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tests/drivers/wine.sh)
 endif()

@@ -11,8 +11,8 @@
 # from which the release takes its source, clones this repository's HEAD
 # into it, lets the test command install what it needs (its --install-only), and runs the
 # build-and-run command, whose output must end with the expected bytes, then
-# the test command. QUABEL_PROCESSORS and QUABEL_STAGES, where they are
-# set, go on to the test command. Needs root (or sudo) and the network;
+# the test command. QUABEL_PROCESSORS, QUABEL_STAGES and TMPDIR, where
+# they are set, go on to the test command. Needs root (or sudo) and the network;
 # installs mmdebstrap if it is missing. The root is removed afterwards.
 # Usage: bash tests/distribution/run.sh [release]
 set -Eeuo pipefail
@@ -34,13 +34,16 @@ done
 # Runs a command as root in the root, in a mount and process namespace of
 # its own that ends with it: the root is a mount point as a machine's root is,
 # with /proc, /sys and /dev, and the environment is that of a login, with
-# CI, QUABEL_PROCESSORS and QUABEL_STAGES as the caller has them (given as
-# words, which sudo keeps, where it would drop them from the environment).
+# CI, QUABEL_PROCESSORS, QUABEL_STAGES and TMPDIR as the caller has them
+# (given as words, which sudo keeps, where it would drop them from the
+# environment).
 in_root() {
   local root=$1 kept=("CI=${CI:-}")
   shift
   [ -z "${QUABEL_PROCESSORS+named}" ] || kept+=("QUABEL_PROCESSORS=$QUABEL_PROCESSORS")
   [ -z "${QUABEL_STAGES+named}" ] || kept+=("QUABEL_STAGES=$QUABEL_STAGES")
+  # TMPDIR where the root has that folder too.
+  [ -z "${TMPDIR+set}" ] || [ ! -d "$root$TMPDIR" ] || kept+=("TMPDIR=$TMPDIR")
   # shellcheck disable=SC2016
   $sudo unshare --mount --pid --fork --propagation private bash -euo pipefail -c '
     root=$1 kept=$2

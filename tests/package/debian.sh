@@ -108,8 +108,24 @@ hardening=$(hardening-check "${hardening_options[@]}" "$work/deb/usr/bin/quabel"
 verdicts=$(sed -n 's/^ \([^:]*\): \([a-z]*\).*/\1: \2;/p' <<< "$hardening" | tr '\n' ' ')
 echo "debian: hardening-check ${hardening_options[*]}: ${verdicts% }"
 
-# A fresh root of this system's release, for autopkgtest and piuparts,
-# which reads the archive as this system's apt does.
+# A fresh root of this system's release, for autopkgtest and piuparts: its
+# devices are made with mknod, and piuparts mounts the root's /proc, which
+# root may not do in a container as Docker and Podman make one by default
+# (no CAP_MKNOD, no CAP_SYS_ADMIN). Where root's capabilities (CapEff of
+# /proc/PID/status) lack either, those checks are skips that name them.
+capabilities=$($sudo sed -n 's/^CapEff:[[:space:]]*//p' /proc/self/status)
+lacking=""
+for capability in CAP_SYS_ADMIN:21 CAP_MKNOD:27; do
+  (( 0x$capabilities >> ${capability#*:} & 1 )) || lacking+="${lacking:+ and }${capability%:*}"
+done
+if [ -n "$lacking" ]; then
+  for check in "autopkgtest in a fresh $release root" "autopkgtest of a package whose program writes one wrong byte" \
+      "piuparts in a fresh $release root"; do
+    echo "skipped: $check: root has no $lacking here (a container's default), which a fresh root needs"
+  done
+  exit 0
+fi
+# It reads the archive as this system's apt does.
 mapfile -t options < <(packages_root_options)
 # shellcheck disable=SC2086
 $sudo mmdebstrap --quiet --variant=minbase "${options[@]}" "$release" "$work/base.tar.gz" $mirror

@@ -64,7 +64,10 @@ else
   [ -n "$table" ] || fault "$readme: no table of the static programs' processors (| PROCESSOR | ...)"
   musl=$(for file in cmake/*-musl.cmake; do file=${file#cmake/}; echo "${file%-musl.cmake}"; done)
   while read -r name uname debian; do
-    grep -qxF "$name" <<< "$musl" || { fault "$readme: the table names $name, which has no musl toolchain file"; continue; }
+    if ! grep -qxF "$name" <<< "$musl"; then
+      fault "$readme: the table names $name, which has no musl toolchain file"
+      continue
+    fi
     family=$(toolchain_setting "$name-musl" CMAKE_SYSTEM_PROCESSOR)
     [[ "$uname" == "$family"* ]] ||
       fault "$readme: the table gives $name the uname -m name $uname; cmake/$name-musl.cmake's processor is $family"

@@ -192,7 +192,7 @@ fi
 mkdir -m 700 "$work/runtime"
 export WINEPREFIX=$work/wine XDG_RUNTIME_DIR=$work/runtime WINEDEBUG=-all
 status=0
-wine "$exe" > "$work/windows.out" 2> "$work/windows.err" || status=$?
+"$(dirname "$0")/../drivers/wine.sh" "$exe" > "$work/windows.out" 2> "$work/windows.err" || status=$?
 [ "$status" -eq 0 ] ||
   { cat "$work/windows.err"; echo "release: quabel.exe under Wine ended with status $status"; exit 1; }
 sed 's/$/\r/' "$expected" | cmp - "$work/windows.out" ||
