@@ -6,7 +6,6 @@
 // of static storage, so that a stack overflow is reported too. Nothing here
 // reads a processor's registers: the same code serves every processor.
 #include <algorithm>
-#include <array>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
@@ -66,32 +65,35 @@ bool in_stack_or_guard(const void* address) {
 }
 
 // The rows of fault_signals by their signal's number, so that the handler
-// finds a signal's row without a search.
+// finds a signal's row without a search. A plain array: the C++ library's
+// array checks its index in a build without optimization, through a
+// function of its run-time library, which the program does not link.
 constexpr std::size_t largest_signal = [] {
     int largest = 0;
     for (const fault_signal& signal : fault_signals)
         largest = std::max(largest, signal.number);
     return static_cast<std::size_t>(largest);
 }();
-using signal_rows = std::array<const fault_signal*, largest_signal + 1>;
+struct signal_rows {
+    const fault_signal* of[largest_signal + 1];
+};
 constexpr signal_rows rows_by_signal = [] {
     signal_rows rows{};
     for (const fault_signal& signal : fault_signals)
-        rows[static_cast<std::size_t>(signal.number)] = &signal;
+        rows.of[signal.number] = &signal;
     return rows;
 }();
 // A signal written twice would keep its last row alone, and a code of a
 // signal that the handler does not take would never be read.
 static_assert(std::ranges::all_of(fault_signals,
                                   [](const fault_signal& signal) {
-                                      return rows_by_signal[static_cast<std::size_t>(signal.number)] ==
-                                             &signal;
+                                      return rows_by_signal.of[signal.number] == &signal;
                                   }),
               "a signal stands twice in fault_signals");
 static_assert(std::ranges::all_of(fault_codes,
                                   [](const fault_code& code) {
                                       const auto signal = static_cast<std::size_t>(code.signal);
-                                      return signal <= largest_signal && rows_by_signal[signal] != nullptr;
+                                      return signal <= largest_signal && rows_by_signal.of[signal] != nullptr;
                                   }),
               "a code of fault_codes is of a signal that fault_signals does not take");
 
@@ -139,7 +141,7 @@ void on_fault(int signal, siginfo_t* info, void* /*context*/) {
         end_by_default_action(signal);
         return;
     }
-    raise_fault(fault_of(*rows_by_signal[static_cast<std::size_t>(signal)], *info));
+    raise_fault(fault_of(*rows_by_signal.of[signal], *info));
 }
 
 }  // namespace
