@@ -14,7 +14,8 @@
 # the test command. QUABEL_PROCESSORS, QUABEL_STAGES and TMPDIR, where
 # they are set, go on to the test command. Needs root (or sudo) and the network;
 # installs mmdebstrap if it is missing. The root is removed afterwards.
-# Usage: bash tests/distribution/run.sh [release]
+# With --recipe, it follows a recipe of the README instead (try_recipe).
+# Usage: bash tests/distribution/run.sh [release [--recipe clang|PROCESSOR]]
 set -Eeuo pipefail
 cd "$(dirname "$0")/../.."
 top=$PWD
@@ -58,8 +59,12 @@ in_root() {
   ' _ "$root" "$(printf '%s\n' "${kept[@]}")" "$@"
 }
 
-prepare() {
+# A fresh root of a release, made by mmdebstrap, with the packages named
+# after it installed as on a fresh machine (apt-get's options before them)
+# and this repository cloned into /root/quabel.
+make_root() {
   local release=$1 root=$2 started
+  shift 2
   started=$(date +%s)
   install_group "the Debian root's maker"
   echo "== $release: making a root with mmdebstrap"
@@ -73,15 +78,58 @@ prepare() {
   $sudo cp /etc/resolv.conf "$root/etc/resolv.conf"
   # Nor does man-db index the manual pages after each install (the checks
   # read a page by its file, with man -l).
-  echo "== $release: apt-get install git g++ cmake libgtest-dev (root made in $(( $(date +%s) - started )) s)"
+  echo "== $release: apt-get install $* (root made in $(( $(date +%s) - started )) s)"
   in_root "$root" "echo 'man-db man-db/auto-update boolean false' | debconf-set-selections &&
     apt-get update -qq &&
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq git g++ cmake libgtest-dev >/dev/null"
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $* >/dev/null"
   $sudo git clone --quiet "$top" "$root/root/quabel"
+}
+
+prepare() {
+  local release=$1 root=$2 started
+  started=$(date +%s)
+  make_root "$release" "$root" git g++ cmake libgtest-dev
   echo "== $release: what the test command needs (the README's packages in by $(( $(date +%s) - started )) s)"
   in_root "$root" "cd /root/quabel && before=\$(dpkg-query -W -f '.\n' | wc -l) && $test_command --install-only &&
     echo \"== $release: the test command installed \$(( \$(dpkg-query -W -f '.\n' | wc -l) - before )) packages\""
   echo "== $release: root prepared in $(( $(date +%s) - started )) s"
+}
+
+# The README's block of commands that holds the line given, its lines.
+readme_block() {
+  awk -v line="$1" '/^```sh$/ { inside = 1; block = ""; next }
+    inside && /^```/ { inside = 0; if (found) { printf "%s", block; exit } }
+    inside { block = block $0 "\n"; if ($0 ~ line) found = 1 }' README.md
+}
+
+# A recipe of the README, followed word for word in a fresh root, its
+# questions answered yes as a user answers them: "clang", the plain build
+# and the quick test for Clang in a root with clang and without g++ or gcc;
+# or a processor's name, the one-processor recipe, on a root with what a
+# fresh machine has (for another processor than armhf, the recipe's words
+# for it: its name, and its line of packages as the kernels' script prints
+# it).
+try_recipe() {
+  local release=$1 root=$2 recipe=$3 commands started
+  started=$(date +%s)
+  if [ "$recipe" = clang ]; then
+    make_root "$release" "$root" --no-install-recommends git ca-certificates clang cmake make libgtest-dev \
+      groff-base binutils sudo
+    in_root "$root" "! command -v g++ && ! command -v gcc" >/dev/null ||
+      { echo "== $release: the root for clang has g++ or gcc" >&2; return 1; }
+    commands="$build_and_run"$'\n'$(readme_block ' --preset clang ')
+  else
+    make_root "$release" "$root" git g++ cmake libgtest-dev sudo
+    commands=$(readme_block '^bash scripts/kernels\.sh armhf$')
+    local packages="sudo apt install \$(bash scripts\/kernels.sh --packages $recipe)"
+    [ "$recipe" = armhf ] ||
+      commands=$(sed -e "s/^sudo apt install .*/$packages/" -e "s/armhf/$recipe/g" <<< "$commands")
+  fi
+  [ -n "$commands" ] || { echo "the README has no recipe for $recipe" >&2; return 1; }
+  echo "== $release: the recipe for $recipe:"
+  sed 's/^/    /' <<< "$commands"
+  yes | in_root "$root" "cd /root/quabel && $commands"
+  echo "== $release: the recipe for $recipe passed in $(( $(date +%s) - started )) s"
 }
 
 run_commands() {
@@ -103,5 +151,9 @@ remove() {
 release=${1:-trixie}
 root=$(mktemp -d "/var/tmp/quabel-$release-XXXXXX")
 trap 'remove "$root"' EXIT
-prepare "$release" "$root"
-run_commands "$release" "$root"
+if [ "${2:-}" = --recipe ]; then
+  try_recipe "$release" "$root" "$3"
+else
+  prepare "$release" "$root"
+  run_commands "$release" "$root"
+fi
