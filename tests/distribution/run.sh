@@ -128,7 +128,7 @@ try_recipe() {
   [ -n "$commands" ] || { echo "the README has no recipe for $recipe" >&2; return 1; }
   echo "== $release: the recipe for $recipe:"
   sed 's/^/    /' <<< "$commands"
-  yes | in_root "$root" "cd /root/quabel && $commands"
+  in_root "$root" "cd /root/quabel && $commands" < <(yes)
   echo "== $release: the recipe for $recipe passed in $(( $(date +%s) - started )) s"
 }
 
