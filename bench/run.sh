@@ -21,6 +21,7 @@ source scripts/c_locale.sh
 c_locale
 
 source scripts/packages.sh
+install_group "the memory checker"
 install_group "the benchmark's tools"
 
 # The dynamic pair, the static pair with glibc, and the static pair with

@@ -34,6 +34,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 source scripts/packages.sh
 source scripts/processors.sh
+install_group "Debian's package tools"
 install_group "the release tools"
 install_static_needs
 # What debian/control asks for to build the package, where dpkg finds it

@@ -54,6 +54,7 @@ stage_named() {
 # packages in scripts/package_groups.txt); the processors' compilers, musl
 # and qemu-user follow from their toolchain files (scripts/processors.sh).
 install_group "the compilers and checkers"
+install_group "the memory checker"
 install_group "a second language"
 # French's locale, made where the system lacks it, before any run that
 # uses it: a shell that has started before the locale was made (this one)
@@ -70,11 +71,13 @@ for name in gcc-oldest clang-newest coverage source-checks; do
     break
   fi
 done
+install_group "Debian's package tools"
 install_group "the release tools"
 install_static_needs
 install_group "the release checks' tools"
+install_group "the Debian root's maker"
 install_group "Debian's QA tools"
-install_group "MinGW-w64 and Wine"
+install_group "Wine"
 # Debian's kernels that run the programs of the processors whose toolchain
 # files name one, unpacked from the archive (scripts/kernels.sh), before
 # the qemu-system of each is installed: not where the archive has none.

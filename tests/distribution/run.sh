@@ -67,6 +67,7 @@ make_root() {
   shift 2
   started=$(date +%s)
   install_group "the Debian root's maker"
+  install_group "Debian's package tools"
   echo "== $release: making a root with mmdebstrap"
   # dpkg does not sync each file that it unpacks (force-unsafe-io): the root
   # lives for one run, and the test command installs some 800 packages there.

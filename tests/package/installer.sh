@@ -236,9 +236,15 @@ echo "apt-get indextargets" >"$work/failing"
   { echo "installer: a failing apt-get indextargets is not named"; faults=$((faults + 1)); }
 : >"$work/failing"
 
+# The groups' file: each package stands in one group alone.
+groups=${installer%/*}/package_groups.txt
+twice=$(awk '/^\[/ || /^#/ || !NF { next } { print $2 }' "$groups" | sort | uniq -d | paste -sd ' ')
+[ -n "$(awk '/^\[/' "$groups")" ] || { echo "installer: no group read from $groups"; faults=$((faults + 1)); }
+[ -z "$twice" ] || { echo "installer: $groups names [$twice] in more than one group"; faults=$((faults + 1)); }
+
 [ "$faults" -eq 0 ] || exit 1
 echo "installer: three groups fetch the lists once and read apt-cache's lists twice; an absent architecture" \
   "is left alone, one without the package taken off again, one with it added and fetched, a group's" \
   "architectures fetched at once; each failure of apt and dpkg fails, named, with no architecture left added;" \
   "a renamed package found by its names; a user's apt asks nothing; the release's compilers; the mirror read" \
-  "from a long list, and on unstable"
+  "from a long list, and on unstable; each package of the groups in one group"
