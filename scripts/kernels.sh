@@ -240,10 +240,11 @@ kernel_fetch() {
 }
 
 # The packages that a processor's preset asks for, on one line, as apt-get
-# install takes them: its cross compiler, GoogleTest's sources, and the
+# install takes them: its cross compiler, GoogleTest's sources, the
 # qemu-system and the firmware of its kernel (the first of the row's qemu
-# packages that the archive has), or else its qemu-user. The kernels'
-# tools are this script's own to install.
+# packages that the archive has), and its qemu-user, which runs its
+# programs where there is no kernel, or where the archive lists one and
+# serves no file. The kernels' tools are this script's own to install.
 kernel_packages() {
   local processor=$1 kernel choices choice firmware qemu packages
   packages=$(compiler_line "$(toolchain_setting "$processor" QUABEL_TRIPLET)")
@@ -264,9 +265,8 @@ kernel_packages() {
     packages+=" $choice"
     firmware=$(kernel_field "$kernel" firmware)
     [ "$firmware" = - ] || packages+=" ${firmware#* }"
-  elif [ -n "$(toolchain_setting "$processor" QUABEL_QEMU_NAME)" ]; then
-    packages+=" qemu-user"
   fi
+  [ -z "$(toolchain_setting "$processor" QUABEL_QEMU_NAME)" ] || packages+=" qemu-user"
   echo "$packages"
 }
 

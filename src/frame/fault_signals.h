@@ -20,8 +20,12 @@
 // the fault where the faulting address lies in the stack or in the guard
 // region beyond it, where that tells another fault. A signal without its
 // row does not compile.
+// cppcheck 2.17 takes the members that every row initializes for ones
+// that nothing does.
 struct fault_signal {
+    // cppcheck-suppress uninitMemberVarNoCtor
     int number;
+    // cppcheck-suppress uninitMemberVarNoCtor
     const fault& row;
     const fault* in_stack = nullptr;
 };
