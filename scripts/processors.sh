@@ -52,25 +52,24 @@ processors_named_exist() {
   done
 }
 
-# The guide's table of processors, a row a line: its preset, the kernel
-# that it gives ("-" for none) and the release on which CI tests the
-# processor, by its codename (scripts/releases.txt; "-" where the row names
-# none: its column "CI" begins "Debian N"). The table is the guide's, for
-# people, and it is where CI's choice of a release for each processor is
-# made, with the reason; the presets' check holds it to the toolchain
-# files.
+# The guide's table of processors, a row a line: its preset and the
+# release on which CI tests the processor, by its codename
+# (scripts/releases.txt; "-" where the row names none: its column "CI"
+# begins "Debian N"). The table is the guide's, for people, and it is where
+# CI's choice of a release for each processor is made, with the reason;
+# what the processor is (its kernel among it) is its toolchain file's.
 processors_guide=$processors_folder/../doc/maintaining.md
 processors_table() {
-  local preset kernel version
+  local preset version
   awk -F' *[|] *' '
     /^[|] processor [|]/ { for (i = 2; i < NF; i++) column[$i] = i; inside = 1; next }
     inside && !/^[|]/ { exit }
     inside && $column["preset"] ~ /^`[^`]*`$/ {
       preset = $column["preset"]; gsub(/`/, "", preset)
       ci = $column["CI"]; if (!sub(/^Debian /, "", ci)) ci = "-"; sub(/[^0-9].*/, "", ci)
-      print preset, $column["kernel"], ci }' "$processors_guide" |
-    while read -r preset kernel version; do
-      echo "$preset $kernel $(release_field release "${version:--}" version)"
+      print preset, ci }' "$processors_guide" |
+    while read -r preset version; do
+      echo "$preset $(release_field release "${version:--}" version)"
     done
 }
 

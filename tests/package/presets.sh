@@ -12,10 +12,9 @@
 # processor's presets name its own; a preset that builds its programs for
 # musl is named musl-PROCESSOR, after their toolchain file
 # cmake/PROCESSOR-musl.cmake, which is there; the guide's table of
-# processors names each processor once, by its preset, with the kernel
-# that its toolchain file names, and names no other (its column CI is
-# releases.sh's); each kernel that a toolchain file names has its row in
-# cmake/kernels.txt. It installs nothing, and the quick test runs it. With
+# processors names each processor once, by its preset, and names no other
+# (its column CI is releases.sh's); each kernel that a toolchain file names
+# has its row in cmake/kernels.txt. It installs nothing, and the quick test runs it. With
 # --kernels, it also runs scripts/kernels.sh, which may install the
 # kernels' tools: the full test runs it so first, so that a processor added
 # without its presets fails at once.
@@ -76,24 +75,19 @@ if [ "${1:-}" = --kernels ]; then
     [ "$(tail -n 1 <<< "$said")" = "$unpacked" ] ||
     faults+=("bash scripts/kernels.sh, with its kernels unpacked, said [$said] (status $?)")
 fi
-# The guide's table of processors: each row's preset and the kernel that
-# its toolchain file names ("-" for none); its column CI is releases.sh's.
+# The guide's table of processors: each row's preset a processor's; its
+# column CI is releases.sh's.
 guide=doc/maintaining.md
 listed=$(processors_table)
-[ -n "$listed" ] || faults+=("$guide: no table of processors with a preset and a kernel column")
+[ -n "$listed" ] || faults+=("$guide: no table of processors with a preset column")
 for processor in $(cross_processors); do
   times=$(grep -c "^$processor " <<< "$listed" || true)
   [ "$times" -eq 1 ] || faults+=("$guide: the table of processors names $processor $times times")
 done
-while read -r name kernel _; do
+while read -r name _; do
   [ -n "$name" ] || continue
-  if [ -f "cmake/$name.cmake" ] && grep -q '/linux-cross\.cmake)$' "cmake/$name.cmake"; then
-    named=$(processor_kernel "$name")
-    [ "$kernel" = "${named:--}" ] ||
-      faults+=("$guide: the table gives $name the kernel [$kernel], where its toolchain file names [${named:--}]")
-  else
+  [ -f "cmake/$name.cmake" ] && grep -q '/linux-cross\.cmake)$' "cmake/$name.cmake" ||
     faults+=("$guide: the table of processors names $name, which has no toolchain file of a processor")
-  fi
 done <<< "$listed"
 if [ ${#faults[@]} -gt 0 ]; then
   printf 'presets: %s\n' "${faults[@]}"

@@ -88,7 +88,7 @@ done
 
 listed=$(processors_table)
 [ -n "$listed" ] || fault "$guide: no table of processors"
-while read -r name _ release; do
+while read -r name release; do
   [ -n "$name" ] || continue
   if [ "$release" = - ]; then
     fault "$guide: the table of processors tests $name on no release of scripts/releases.txt (Debian N in" \
