@@ -5,8 +5,9 @@
 # SPDX-License-Identifier: MIT
 
 # The releases' table (scripts/releases.txt) and what follows from it
-# agree: each row says whether CI runs it (yes or no) and its stages ("all"
-# or names of tests/run.sh's native_stages); each release that CI runs is
+# agree: each row says whether CI runs it (yes or no), its stages ("all"
+# or names of tests/run.sh's native_stages) and its recipes ("clang", a
+# processor's name, or "-"); each release that CI runs is
 # named in the README's Platforms and in the guide's CI, with the compilers
 # that its stages build with, in the words "GCC 11 and 12 and Clang 14 and
 # 19 on Debian 12"; each processor of the guide's table is tested on a
@@ -64,6 +65,10 @@ all=$(awk -F' *[|] *' '/^#/ || !NF { next } !named { named = 1; next } { print $
 for release in $all; do
   [[ "$(release_field ci "$release")" == @(yes|no) ]] ||
     fault "scripts/releases.txt: the row $release says [$(release_field ci "$release")] in its column ci, not yes or no"
+  for recipe in $(release_field recipes "$release"); do
+    [ "$recipe" = - ] || [ "$recipe" = clang ] || [ -f "cmake/$recipe.cmake" ] ||
+      fault "scripts/releases.txt: the row $release names the recipe $recipe, which is neither clang nor a processor's"
+  done
   for stage in $(release_field stages "$release"); do
     [ "$stage" = all ] || [[ " $native_stages " == *" $stage "* ]] ||
       fault "scripts/releases.txt: the row $release names the stage $stage, which is none of tests/run.sh's" \
