@@ -128,9 +128,11 @@ static_processors() {
 }
 
 # Debian's name for the architecture of a GNU triplet: arm64 for
-# aarch64-linux-gnu. dpkg-architecture says why where it knows none.
+# aarch64-linux-gnu. dpkg-architecture says why where it knows none. It
+# reads the triplet alone (-f), not the DEB_HOST_* that a package's build
+# sets in the environment of its tests.
 debian_architecture() {
-  dpkg-architecture -t "$1" -q DEB_HOST_ARCH ||
+  dpkg-architecture -f -t "$1" -q DEB_HOST_ARCH ||
     { echo "processors: no Debian architecture for the GNU triplet $1" >&2; return 1; }
 }
 
