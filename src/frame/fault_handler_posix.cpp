@@ -84,16 +84,19 @@ constexpr signal_rows rows_by_signal = [] {
     return rows;
 }();
 // A signal written twice would keep its last row alone, and a code of a
-// signal that the handler does not take would never be read.
+// signal that the handler does not take would never be read. Numbers are
+// compared, not addresses: a sanitized build does not take an object's
+// address for a constant that differs from null.
 static_assert(std::ranges::all_of(fault_signals,
                                   [](const fault_signal& signal) {
-                                      return rows_by_signal.of[signal.number] == &signal;
+                                      return std::ranges::count(fault_signals, signal.number,
+                                                                &fault_signal::number) == 1;
                                   }),
               "a signal stands twice in fault_signals");
 static_assert(std::ranges::all_of(fault_codes,
                                   [](const fault_code& code) {
-                                      const auto signal = static_cast<std::size_t>(code.signal);
-                                      return signal <= largest_signal && rows_by_signal.of[signal] != nullptr;
+                                      return std::ranges::count(fault_signals, code.signal,
+                                                                &fault_signal::number) == 1;
                                   }),
               "a code of fault_codes is of a signal that fault_signals does not take");
 
