@@ -8,15 +8,18 @@
 # and again after ulimit -s 8192, the same with the oldest GCC and the
 # newest clang that build it, the coverage of the program's code by the
 # tests, the source checks (tests/package/source_checks.sh, then the
-# installer and the kernels' script against their stand-ins), the release and its checks,
-# Debian's own tools on its packages, clang, the sanitizers, the programs
-# built on musl, the Windows build under Wine, and the builds for every
-# other Linux processor that Debian builds for (each toolchain file of
-# cmake/ that includes linux-cross.cmake), its programs run as the
-# configure of its build chooses (cmake/runner.cmake). The mutation run and the benchmark
-# are not among them: each takes a command of its own.
+# installer and the kernels' script against their stand-ins), the release
+# and its checks, Debian's own tools on its packages, clang, the
+# sanitizers, the programs built on musl, the Windows build under Wine, and
+# the builds for every other Linux processor that Debian builds for (each
+# toolchain file of cmake/ that includes linux-cross.cmake), its programs
+# run as the configure of its build chooses (cmake/runner.cmake). The
+# mutation run and the benchmark are not among them: each takes a command
+# of its own.
 # Installs with apt-get what is missing. Prints a line for each stage with
-# its time, and last a line that counts every test and check.
+# its time, and last a line that counts every test and check, then one
+# that names each stage that failed: a stage that fails ends alone, and
+# the run goes on to the next (in_stage).
 # QUABEL_PROCESSORS, where it is set, names the processors whose stages run
 # here; every other is a skip, left to another run (CI divides them between
 # its runs), and one that it names and this system cannot test fails the
