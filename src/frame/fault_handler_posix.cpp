@@ -64,10 +64,14 @@ bool in_stack_or_guard(const void* address) {
                          static_cast<std::uintptr_t>(std::min<rlim_t>(size, most)), stack_reach);
 }
 
-// The rows of fault_signals by their signal's number, so that the handler
-// finds a signal's row without a search. A plain array: the C++ library's
-// array checks its index in a build without optimization, through a
-// function of its run-time library, which the program does not link.
+// The rows of fault_signals by their signal's number, as indices, so that
+// the handler finds a signal's row without a search. Indices, not
+// pointers: in the static programs of s390x's musl build, every pointer
+// into the table pointed at its first row, the offsets lost in their
+// relocations. A signal that the table lacks is never taken, so never
+// looked up. A plain array: the C++ library's array checks its index in
+// a build without optimization, through a function of its run-time
+// library, which the program does not link.
 constexpr std::size_t largest_signal = [] {
     int largest = 0;
     for (const fault_signal& signal : fault_signals)
@@ -75,12 +79,13 @@ constexpr std::size_t largest_signal = [] {
     return static_cast<std::size_t>(largest);
 }();
 struct signal_rows {
-    const fault_signal* of[largest_signal + 1];
+    std::size_t of[largest_signal + 1];
 };
 constexpr signal_rows rows_by_signal = [] {
     signal_rows rows{};
+    std::size_t row = 0;
     for (const fault_signal& signal : fault_signals)
-        rows.of[signal.number] = &signal;
+        rows.of[signal.number] = row++;
     return rows;
 }();
 // A signal written twice would keep its last row alone, and a code of a
@@ -144,7 +149,7 @@ void on_fault(int signal, siginfo_t* info, void* /*context*/) {
         end_by_default_action(signal);
         return;
     }
-    raise_fault(fault_of(*rows_by_signal.of[signal], *info));
+    raise_fault(fault_of(fault_signals[rows_by_signal.of[signal]], *info));
 }
 
 }  // namespace
