@@ -108,13 +108,13 @@ fi
 # The counts, a line each of "passed N", "failed N" or "skipped N", in a
 # file, so that a stage run in a subshell of its own counts too; the
 # presets' check above is the first.
-counts=$(mktemp)
-trap 'rm -f "$counts"' EXIT
+counts_file=$(mktemp)
+trap 'rm -f "$counts_file"' EXIT
 count() {
-  echo "$1 $2" >>"$counts"
+  echo "$1 $2" >>"$counts_file"
 }
 count_of() {
-  awk -v kind="$1" '$1 == kind { n += $2 } END { print n + 0 }' "$counts"
+  awk -v kind="$1" '$1 == kind { n += $2 } END { print n + 0 }' "$counts_file"
 }
 count passed 1
 failed_stages=()
@@ -226,14 +226,14 @@ test_preset() {
   fails=$(grep -v '_shard_' "$junit" | grep -c '<testcase .* status="fail">' || true)
   skips=$(grep -v '_shard_' "$junit" | grep -c '<testcase .* status="notrun">' || true)
   if [ -d "$reports" ]; then
-    local counts
-    read -r -a counts < <(awk '
+    local shard_counts
+    read -r -a shard_counts < <(awk '
       function done() { if (failed) f++; else if (skipped) s++; else p++; open = 0 }
       /<testcase / { open = 1; failed = 0; skipped = /result="skipped"/; if (/\/>[[:space:]]*$/) done(); next }
       open && /<failure/ { failed = 1 }
       open && /<\/testcase>/ { done() }
       END { print p + 0, f + 0, s + 0 }' "$reports"/*.xml)
-    passes=$((passes + counts[0])) fails=$((fails + counts[1])) skips=$((skips + counts[2]))
+    passes=$((passes + shard_counts[0])) fails=$((fails + shard_counts[1])) skips=$((skips + shard_counts[2]))
   fi
   echo "$name: $passes passed, $fails failed, $skips skipped"
   [ "$status" -eq 0 ] || [ "$fails" -gt 0 ] || fails=1
