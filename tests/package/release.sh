@@ -38,6 +38,31 @@ work=$(realpath "$work")
 (cd "$dist" && sha256sum --check --quiet SHA256SUMS)
 echo "release: SHA256SUMS verified"
 
+# The README's static program, built from the release's source archive by
+# its build line and stripped by its strip line, is the release's, byte
+# for byte.
+readme=$(dirname "$0")/../../README.md
+static_build=$(grep -m 1 -E '^cmake -S \. -B [^ ]+ -DCMAKE_TOOLCHAIN_FILE=cmake/[a-z0-9_]+-musl\.cmake ' "$readme" ||
+  true)
+static_strip=$(grep -m 1 -E '^[a-z0-9_]+-linux-[a-z]+-strip .* -o quabel [^ ]+$' "$readme" || true)
+[ -n "$static_build" ] && [ -n "$static_strip" ] ||
+  { echo "release: the README gives no static program's build line and strip line"; exit 1; }
+static_processor=$(sed -E 's/.*cmake\/([a-z0-9_]+)-musl\.cmake.*/\1/' <<< "$static_build")
+static_archive=$(ls "$dist"/quabel-*-linux-"$static_processor".tar.gz 2>/dev/null || true)
+if [ -z "$static_archive" ]; then
+  echo "skipped: the README's static program: this release has no static program for $static_processor"
+else
+  mkdir "$work/readme"
+  tar -xzf "$(ls "$dist"/quabel-[0-9]*.[0-9].tar.gz)" -C "$work/readme"
+  tar -xzf "$static_archive" -C "$work/readme"
+  source_folder=$(ls -d "$work"/readme/quabel-[0-9]*.[0-9])
+  (cd "$source_folder" && bash -c "$static_build" >"$work/readme.log" 2>&1 && bash -c "$static_strip") ||
+    { cat "$work/readme.log"; echo "release: the README's static program does not build as it says"; exit 1; }
+  cmp "$source_folder/quabel" "$work"/readme/quabel-*-linux-"$static_processor"/quabel ||
+    { echo "release: the README's static program, stripped as it says, is not the release's"; exit 1; }
+  echo "release: the README's static program for $static_processor, stripped as it says, is the release's"
+fi
+
 deb=$(ls "$dist"/quabel_*_"$(dpkg --print-architecture)".deb)
 dpkg-deb --extract "$deb" "$work/deb"
 "$work/deb/usr/bin/quabel" >"$work/deb.out"
