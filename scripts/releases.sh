@@ -33,12 +33,13 @@ release_field() {
 }
 
 # The codenames of the releases whose field given first has the value given
-# second, a line each, in the table's order.
+# second, a line each, in the table's order; of every release where no
+# field is given.
 releases_where() {
-  awk -F' *[|] *' -v field="$1" -v value="$2" '
+  awk -F' *[|] *' -v field="${1:-release}" -v value="${2:-}" '
     /^#/ || !NF { next }
     !named { for (i = 1; i <= NF; i++) if ($i == field) at = i
       named = 1; if (!at) exit 1; next }
-    $at == value { print $1 }' "$releases_table" ||
+    value == "" || $at == value { print $1 }' "$releases_table" ||
     { echo "releases: releases.txt has no field $1" >&2; return 1; }
 }

@@ -60,7 +60,7 @@ compilers() {
   { said GCC $gcc; said Clang $clang; } | paste -sd ' ' | sed 's/ Clang/ and Clang/'
 }
 
-all=$(awk -F' *[|] *' '/^#/ || !NF { next } !named { named = 1; next } { print $1 }' "$releases_table")
+all=$(releases_where)
 [ -n "$all" ] || fault "scripts/releases.txt: no row"
 for release in $all; do
   [[ "$(release_field ci "$release")" == @(yes|no) ]] ||
