@@ -19,6 +19,7 @@
 # PROCESSOR the packages that the processor's preset needs.
 
 kernels_table=$(cd "$(dirname "${BASH_SOURCE[0]}")/../cmake" && pwd)/kernels.txt
+source "$(dirname "${BASH_SOURCE[0]}")/table.sh"
 
 kernels_folder() {
   echo "${QUABEL_KERNELS:-$HOME/.cache/quabel/kernels}"
@@ -27,22 +28,16 @@ kernels_folder() {
 # A field of a kernel's row, by the name that the table's first row gives
 # it; fails where the table has no such kernel or field.
 kernel_field() {
-  awk -F '|' -v name="$1" -v field="$2" '
-    /^#/ || !NF { next }
-    { for (i = 1; i <= NF; i++) gsub(/^ +| +$/, "", $i) }
-    !header { header = 1; for (i = 1; i <= NF; i++) column[$i] = i; next }
-    $1 == name && (field in column) { print $column[field]; found = 1 }
-    END { exit !found }' "$kernels_table"
+  local value
+  value=$(table "$kernels_table" kernel="$1" "$2") && [ -n "$value" ] && echo "$value"
 }
 
 # A kernel's row, a field a line: its name, a blank, its value.
 kernel_row() {
-  local field
-  kernel_field "$1" kernel >/dev/null || return 1
-  for field in $(awk -F '|' '/^#/ || !NF { next } { gsub(/[ ]/, ""); gsub(/[|]/, " "); print; exit }' \
-      "$kernels_table"); do
-    echo "$field $(kernel_field "$1" "$field")"
-  done
+  local names values
+  mapfile -t names < <(table_header "$kernels_table")
+  values=$(table "$kernels_table" kernel="$1" "${names[@]}") && [ -n "$values" ] || return 1
+  paste -d ' ' <(printf '%s\n' "${names[@]}") <(tr '\t' '\n' <<< "$values")
 }
 
 # The kernel that a processor's toolchain file names, if any.

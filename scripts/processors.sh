@@ -60,17 +60,14 @@ processors_named_exist() {
 # what the processor is (its kernel among it) is its toolchain file's.
 processors_guide=$processors_folder/../doc/maintaining.md
 processors_table() {
-  local preset version
-  awk -F' *[|] *' '
-    /^[|] processor [|]/ { for (i = 2; i < NF; i++) column[$i] = i; inside = 1; next }
-    inside && !/^[|]/ { exit }
-    inside && $column["preset"] ~ /^`[^`]*`$/ {
-      preset = $column["preset"]; gsub(/`/, "", preset)
-      ci = $column["CI"]; if (!sub(/^Debian /, "", ci)) ci = "-"; sub(/[^0-9].*/, "", ci)
-      print preset, ci }' "$processors_guide" |
-    while read -r preset version; do
-      echo "$preset $(release_field release "${version:--}" version)"
-    done
+  local rows preset ci
+  rows=$(table "$processors_guide#processor" preset CI) || return
+  while IFS=$'\t' read -r preset ci; do
+    [[ "$preset" =~ ^\`([^\`]*)\`$ ]] || continue
+    preset=${BASH_REMATCH[1]}
+    [[ "$ci" =~ ^Debian\ ([0-9]+) ]] && ci=${BASH_REMATCH[1]} || ci=-
+    echo "$preset $(release_field release "$ci" version)"
+  done <<< "$rows"
 }
 
 # The presets of a kind (configure, build, test) that are not hidden, a

@@ -8,6 +8,7 @@
 # system's own release (/etc/os-release). Sourced.
 
 releases_table=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/releases.txt
+source "${releases_table%/*}/table.sh"
 
 # This system's codename (VERSION_CODENAME), or nothing on a system that
 # gives none.
@@ -21,25 +22,19 @@ system_codename() {
 # (this system's codename by default): "-" where the table has no such
 # release.
 release_field() {
-  local key=${2:-} by=${3:-release}
+  local key=${2:-} value
   [ -n "$key" ] || key=$(system_codename)
-  awk -F' *[|] *' -v key="$key" -v field="$1" -v by="$by" '
-    /^#/ || !NF { next }
-    !named { for (i = 1; i <= NF; i++) { if ($i == field) at = i; if ($i == by) keyed = i }
-      named = 1; if (!at || !keyed) exit 1; next }
-    $keyed == key { value = $at }
-    END { if (at && keyed) print value == "" ? "-" : value; else exit 1 }' "$releases_table" ||
-    { echo "releases: releases.txt has no field $1 or $by" >&2; return 1; }
+  value=$(table "$releases_table" "${3:-release}=$key" "$1") || return
+  echo "${value:--}"
 }
 
 # The codenames of the releases whose field given first has the value given
 # second, a line each, in the table's order; of every release where no
 # field is given.
 releases_where() {
-  awk -F' *[|] *' -v field="${1:-release}" -v value="${2:-}" '
-    /^#/ || !NF { next }
-    !named { for (i = 1; i <= NF; i++) if ($i == field) at = i
-      named = 1; if (!at) exit 1; next }
-    value == "" || $at == value { print $1 }' "$releases_table" ||
-    { echo "releases: releases.txt has no field $1" >&2; return 1; }
+  if [ -n "${1:-}" ]; then
+    table "$releases_table" "$1=${2:-}" release
+  else
+    table "$releases_table" release
+  fi
 }

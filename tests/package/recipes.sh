@@ -22,7 +22,7 @@ cd "$(dirname "$0")/../.."
 source scripts/packages.sh
 source scripts/processors.sh
 readme=README.md
-table=""
+names=""
 faults=()
 fault() {
   faults+=("$*")
@@ -59,9 +59,8 @@ else
   wanted="sudo dpkg --add-architecture $architecture && sudo apt update && sudo apt install $packages"
   grep -qxF "$wanted" <<< "$commands" || fault "$readme: the static program's install line is not [$wanted]"
   grep -qF "\`$folder/quabel\`" "$readme" || fault "$readme: the static program is not named \`$folder/quabel\`"
-  table=$(awk -F' *[|] *' '/^[|] PROCESSOR [|]/ { inside = 1; getline; next }
-    inside && !/^[|]/ { exit } inside { gsub(/`/, ""); print $2, $3, $4 }' "$readme")
-  [ -n "$table" ] || fault "$readme: no table of the static programs' processors (| PROCESSOR | ...)"
+  names=$(table "$readme#PROCESSOR" PROCESSOR '`uname -m`' Debian | tr -d '`' | tr '\t' ' ')
+  [ -n "$names" ] || fault "$readme: no table of the static programs' processors (| PROCESSOR | ...)"
   musl=$(for file in cmake/*-musl.cmake; do file=${file#cmake/}; echo "${file%-musl.cmake}"; done)
   while read -r name uname debian; do
     if ! grep -qxF "$name" <<< "$musl"; then
@@ -73,9 +72,9 @@ else
       fault "$readme: the table gives $name the uname -m name $uname; cmake/$name-musl.cmake's processor is $family"
     named=$(debian_architecture "$(toolchain_setting "$name-musl" QUABEL_TRIPLET)")
     [ "$debian" = "$named" ] || fault "$readme: the table gives $name Debian's name $debian, where it is $named"
-  done <<< "$table"
+  done <<< "$names"
   for name in $musl; do
-    grep -q "^$name " <<< "$table" || fault "$readme: the table of the static programs has no row $name"
+    grep -q "^$name " <<< "$names" || fault "$readme: the table of the static programs has no row $name"
   done
 fi
 
@@ -96,4 +95,4 @@ if [ ${#faults[@]} -gt 0 ]; then
   exit 1
 fi
 echo "recipes: $recipes processor's packages as the kernels' script gives them; the static program's" \
-  "packages and folder; $(wc -l <<< "$table") processors' names; the presets; the folders that the full test leaves"
+  "packages and folder; $(wc -l <<< "$names") processors' names; the presets; the folders that the full test leaves"
