@@ -15,13 +15,14 @@ page=$1 table=$2
 caveat=$(sed -n '/^\.SH CAVEATS/,/^\.SH /p' "$page" | sed '1d;$d' | tr '\n' ' ' | sed 's/\.PP /\n/g' |
   grep 'a division by zero gives some number' || true)
 [ -n "$caveat" ] || { echo "$page: CAVEATS has no paragraph on a division by zero that gives some number"; exit 1; }
-listed=$(sed -n 's/^division_gives_a_number | \([^|]*\) | .*/\1/p' "$table")
+source "$(dirname "$0")/../../scripts/table.sh"
+listed=$(table "$table" quirk=division_gives_a_number processors)
 read -ra processors <<< "$listed"
-[ "${#processors[@]}" -gt 0 ] || { echo "$table: no line division_gives_a_number names a processor"; exit 1; }
+[ "${#processors[@]}" -gt 0 ] || { echo "$table: no row division_gives_a_number names a processor"; exit 1; }
 # The page's list: "names A, B and C, a division".
 named=$(sed -n 's/.* names \(.*\), a division by zero gives some number.*/\1/p' <<< "$caveat" |
   sed 's/,\? and /, /; s/, / /g')
 [ "$named" = "${processors[*]}" ] || {
-  echo "$page: CAVEATS names [$named] where a division by zero gives some number, and $table's line" \
+  echo "$page: CAVEATS names [$named] where a division by zero gives some number, and $table's row" \
     "division_gives_a_number [${processors[*]}]: the two must agree"; exit 1; }
 echo "division: CAVEATS names ${processors[*]}, as $table does"

@@ -257,8 +257,8 @@ TEST(FaultHandler, IntegerDivisionByZero) {
     const bool some_number = run.exit_code == 0 && run.err.empty();
     ASSERT_EQ(some_number, quirks::division_gives_a_number)
         << quirks::table << ": a division by zero on " << quirks::processor
-        << (some_number ? " gives some number and no report: add it to the line division_gives_a_number"
-                        : " is reported: take it out of the line division_gives_a_number")
+        << (some_number ? " gives some number and no report: add it to the row division_gives_a_number"
+                        : " is reported: take it out of the row division_gives_a_number")
         << " (status " << run.exit_code << ", standard error [" << run.err << "])";
     if (some_number)
         return;

@@ -112,7 +112,7 @@ TEST(MainStack, SpanAtItsEdges) {
 TEST(MainStack, GrowsTheProcessorsWay) {
     EXPECT_EQ(stack_grows_up(), quirks::stack_grows_up)
         << quirks::table << ": the stack of " << quirks::processor << " grows "
-        << (stack_grows_up() ? "up: add it to" : "down: take it out of") << " the line stack_grows_up";
+        << (stack_grows_up() ? "up: add it to" : "down: take it out of") << " the row stack_grows_up";
 }
 
 }  // namespace
