@@ -33,17 +33,15 @@ same_program() {
 }
 
 install_group() {
-  grep -qxF "[$1]" "$packages_groups" ||
-    { echo "installer: no group [$1] in $packages_groups" >&2; return 1; }
+  local rows gcc clang
+  rows=$(table "$packages_groups" group="$1" tool package) || return
+  [ -n "$rows" ] || { echo "installer: no group [$1] in $packages_groups" >&2; return 1; }
   # @GCC@ and @CLANG@ are the versions that releases.txt gives this
-  # release; a line of one that it does not give is left out.
-  local gcc clang
+  # release; a row of one that it does not give is left out.
   gcc=$(release_field oldest_gcc) clang=$(release_field newest_clang)
-  install_lines "$1" <<< "$(awk -v group="[$1]" -v gcc="$gcc" -v clang="$clang" '
-    /^\[/ { inside = ($0 == group); next }
-    !inside || !NF || /^#/ { next }
+  install_lines "$1" <<< "$(awk -F '\t' -v gcc="$gcc" -v clang="$clang" '
     /@GCC@/ && gcc == "-" || /@CLANG@/ && clang == "-" { next }
-    { gsub(/@GCC@/, gcc); gsub(/@CLANG@/, clang); print }' "$packages_groups")"
+    { gsub(/@GCC@/, gcc); gsub(/@CLANG@/, clang); print $1, $2 }' <<< "$rows")"
 }
 
 # A group that fails takes off every architecture that it added.

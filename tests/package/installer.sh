@@ -94,8 +94,8 @@ run() {
 # its own; apt-cache, which may read all of apt's lists for each question,
 # reads them once before they are fetched and once after, not for each
 # package.
-printf '[one]\n/absent/a tool-a\n/absent/d tool-d\n[two]\n/absent/b tool-b\n[three]\n/absent/c tool-c\n' \
-  >"$work/groups"
+printf '%s\n' 'group | tool | package' 'one | /absent/a | tool-a' 'one | /absent/d | tool-d' \
+  'two | /absent/b | tool-b' 'three | /absent/c | tool-c' >"$work/groups"
 : >"$work/asked"
 run "packages_groups=$work/groups; install_group one; install_group two; install_group three"
 expect "three groups" "apt-get update -qq
@@ -156,11 +156,12 @@ apt-get install -y -qq --no-install-recommends tool-b"
 grep -qx "== renamed: not in this system's archive: tool-new,tool-newer" "$work/out" ||
   { echo "installer: of renamed packages, none of which is there, the line is not named"; faults=$((faults + 1)); }
 
-# A group's lines of the compilers that releases.txt gives this release:
-# the versions put in, and a line of one that it gives none of left out.
+# A group's rows of the compilers that releases.txt gives this release:
+# the versions put in, and a row of one that it gives none of left out.
 codename=$(source "${installer%/*}/releases.sh" && system_codename)
 printf 'release | oldest_gcc | newest_clang\n%s | - | 7\n' "$codename" >"$work/releases"
-printf '[compilers]\n/absent/g tool-@GCC@\n/absent/c tool-@CLANG@\n' >"$work/groups"
+printf '%s\n' 'group | tool | package' 'compilers | /absent/g | tool-@GCC@' \
+  'compilers | /absent/c | tool-@CLANG@' >"$work/groups"
 printf '%s\n' tool-7 >>"$work/archive"
 run "packages_groups=$work/groups releases_table=$work/releases; install_group compilers"
 expect "the release's compilers" "apt-get update -qq
@@ -238,8 +239,10 @@ echo "apt-get indextargets" >"$work/failing"
 
 # The groups' file: each package stands in one group alone.
 groups=${installer%/*}/package_groups.txt
-twice=$(awk '/^\[/ || /^#/ || !NF { next } { print $2 }' "$groups" | sort | uniq -d | paste -sd ' ')
-[ -n "$(awk '/^\[/' "$groups")" ] || { echo "installer: no group read from $groups"; faults=$((faults + 1)); }
+packages=$(source "${installer%/*}/table.sh" && table "$groups" package) ||
+  { echo "installer: $groups cannot be read"; faults=$((faults + 1)); }
+twice=$(sort <<< "$packages" | uniq -d | paste -sd ' ')
+[ -n "$packages" ] || { echo "installer: no group read from $groups"; faults=$((faults + 1)); }
 [ -z "$twice" ] || { echo "installer: $groups names [$twice] in more than one group"; faults=$((faults + 1)); }
 
 [ "$faults" -eq 0 ] || exit 1
