@@ -11,7 +11,7 @@
 # (tests/frame/expected_fault_reports.txt), a case of the fault probe
 # (tests/probes/fault_probe.cpp) that causes it, a test that runs that case
 # (tests/frame/fault_handler_test.cpp) and a mutant of its mapping
-# (tests/mutation/mutants.tsv); each line of the fixture is a row's report,
+# (tests/mutation/mutants.txt); each line of the fixture is a row's report,
 # or "none"; each case of the probe is one of the fixture's, and so is each
 # case of the Windows run; the C reference of the benchmark
 # (bench/reference.c) takes the signals of src/frame/fault_signals.h. The
@@ -24,7 +24,7 @@ signals=src/frame/fault_signals.h
 fixture=tests/frame/expected_fault_reports.txt
 probe=tests/probes/fault_probe.cpp
 test=tests/frame/fault_handler_test.cpp
-mutants=tests/mutation/mutants.tsv
+mutants=tests/mutation/mutants.txt
 reference=bench/reference.c
 faults=()
 # A fault, its words joined into one line.
@@ -49,7 +49,8 @@ probe_cases=$(grep -oE '\{\.name = "[^"]+"' "$probe" | sed -E 's/^.*"([^"]+)"$/\
 tested=$( { grep -oE '\.probe = "[^"]+"' "$test"; grep -oE 'QUABEL_PROBE=[a-z_]+' "$test"; } |
   sed -E 's/^.*[="]([a-z_]+)"?$/\1/' | sort -u)
 # The texts that the mutants of the faults' code change, file and text.
-mutated=$(awk -F'\t' '!/^#/ && $2 ~ /^src\/frame\/fault/ { print $3 }' "$mutants")
+source scripts/table.sh
+mutated=$(table "$mutants" file text | awk -F '\t' '$1 ~ /^src\/frame\/fault/ { print $2 }')
 [ -n "$mutated" ] || fault "$mutants: no mutant of the faults' code"
 
 while IFS=$'\t' read -r name report; do

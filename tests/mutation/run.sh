@@ -4,7 +4,7 @@
 #
 # SPDX-License-Identifier: MIT
 
-# Mutation run: puts each fault of mutants.tsv into a copy of the tree, one at
+# Mutation run: puts each fault of mutants.txt into a copy of the tree, one at
 # a time, builds the preset the entry names and runs its tests. A mutant is
 # killed when a test fails, survives when every test passes, and did not
 # compile when the build fails. Equivalent mutants (they change nothing that
@@ -17,7 +17,8 @@
 #        file, text or note match the extended regular expression)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-table=tests/mutation/mutants.tsv
+source scripts/table.sh
+table=tests/mutation/mutants.txt
 stale_only=""
 if [ "${1:-}" = --stale ]; then
   stale_only=1
@@ -61,18 +62,14 @@ killed=0 survived=0 uncompiled=0 equivalent=0 stale=0 current=0
 survivors=()
 start=$(date +%s)
 number=0
-tab=$'\t'
-while IFS= read -r line; do
-  [[ -z "$line" || "$line" == \#* ]] && continue
-  # Split at tabs by hand: read would merge the tabs around an empty field.
-  kind=${line%%"$tab"*}; line=${line#*"$tab"}
-  file=${line%%"$tab"*}; line=${line#*"$tab"}
-  text=${line%%"$tab"*}; line=${line#*"$tab"}
-  replacement=${line%%"$tab"*}; note=${line#*"$tab"}
+rows=$(table "$source/$table" run file text replacement breaks)
+while IFS=$'\t' read -r kind file text replacement note; do
+  [ -n "$kind" ] || continue
   number=$((number + 1))
   if [ -n "$filter" ] && ! [[ "$file $text $note" =~ $filter ]]; then
     continue
   fi
+  [ "$replacement" != - ] || replacement=""
   text=${text//\{NL\}/$'\n'}
   replacement=${replacement//\{NL\}/$'\n'}
   label="#$number $file: $note"
@@ -108,7 +105,7 @@ while IFS= read -r line; do
   fi
   printf '%-14s %s%s\n' "$outcome" "$label" "$([ "$kind" = default ] || echo " [$kind]")"
   cp "$source/$file" "$file"
-done < "$source/$table"
+done <<< "$rows"
 
 if [ -n "$stale_only" ]; then
   echo "mutants: $current current, $stale stale"
