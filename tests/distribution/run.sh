@@ -21,6 +21,7 @@ cd "$(dirname "$0")/../.."
 top=$PWD
 source scripts/packages.sh
 source scripts/processors.sh
+source tests/support/markdown.sh
 processors_named_exist
 sudo=$(packages_sudo)
 mirror=$(packages_mirror)
@@ -98,9 +99,13 @@ prepare() {
 
 # The README's block of commands that holds the line given, its lines.
 readme_block() {
-  awk -v line="$1" '/^```sh$/ { inside = 1; block = ""; next }
-    inside && /^```/ { inside = 0; if (found) { printf "%s", block; exit } }
-    inside { block = block $0 "\n"; if ($0 ~ line) found = 1 }' README.md
+  local folder blocks block
+  folder=$(mktemp -d)
+  blocks=$(markdown_blocks README.md sh "$folder")
+  for ((block = 1; block <= blocks; block++)); do
+    ! grep -qE -- "$1" "$folder/$block" || { cat "$folder/$block"; break; }
+  done
+  rm -rf "$folder"
 }
 
 # A recipe of the README, followed word for word in a fresh root, its

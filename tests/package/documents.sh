@@ -27,6 +27,7 @@ set -euo pipefail
 source "$(dirname "$0")/../support/report_form.sh"
 source "$(dirname "$0")/../support/program_checks.sh"
 source "$(dirname "$0")/../../scripts/c_locale.sh"
+source "$(dirname "$0")/../support/markdown.sh"
 c_locale UTF-8
 quabel=$(realpath "$1")
 seamed=$(realpath "$2")
@@ -61,13 +62,7 @@ heap_report=$(QUABEL_SEAM_FAIL_ALLOC=1 "$seamed" 2>&1 >/dev/null | whole /dev/st
 heap_report=${heap_report%.}
 
 # The README's blocks without a language, each a file of its own.
-awk -v out="$work/readme" '
-  /^```/ {
-    if (inside) { inside = 0; if (plain) close(file) }
-    else { inside = 1; plain = ($0 == "```"); if (plain) { file = out "." ++n; printf "" > file } }
-    next
-  }
-  inside && plain { print > file }' "$readme"
+markdown_blocks "$readme" "" "$work/readme" >/dev/null
 # The manual page's unfilled blocks, as roff shows them: a line of \& alone
 # is an empty line, and \- a hyphen.
 awk -v out="$work/page" '
@@ -76,7 +71,7 @@ awk -v out="$work/page" '
   inside { gsub(/\\-/, "-"); gsub(/\\&/, ""); print > file }' "$page"
 
 normal_runs=0 heap_reports=0
-for block in "$work"/readme.*; do
+for block in "$work"/readme/*; do
   text=$(whole "$block")
   text=${text%.}
   if [ "$text" = "$output" ]; then

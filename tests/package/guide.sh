@@ -13,6 +13,7 @@
 # Usage: guide.sh SOURCE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/c_locale.sh"
+source "$(dirname "$0")/../support/markdown.sh"
 c_locale UTF-8
 top=$(realpath "$1")
 guide=$top/doc/maintaining.md
@@ -33,15 +34,13 @@ rows=$(awk '
       text = substr(text, RSTART + RLENGTH)
     }
   }
-  /^## / { flush(); inside = ($0 == "## Layout"); next }
-  !inside { next }
   /^- `[^`]*`:/ {
     flush(); folder = $2; gsub(/[`:]/, "", folder); entry = folder
     names(substr($0, index($0, ":") + 1)); next
   }
   /^  / && entry != "" { names($0); next }
   { flush() }
-  END { flush() }' "$guide")
+  END { flush() }' <(markdown_section "$guide" "## Layout"))
 [ -n "$rows" ] || fault "no layout, a list of \"- \`FOLDER/\`: ...\" under \"## Layout\""
 # A name of the tree, a word in capitals matching any name.
 there() {

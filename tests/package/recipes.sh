@@ -21,6 +21,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/packages.sh
 source scripts/processors.sh
+source tests/support/markdown.sh
 readme=README.md
 names=""
 faults=()
@@ -29,7 +30,10 @@ fault() {
 }
 
 # The README's lines of shell, in its blocks marked sh.
-commands=$(awk '/^```sh$/ { inside = 1; next } /^```/ { inside = 0 } inside' "$readme")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+blocks=$(markdown_blocks "$readme" sh "$work")
+commands=$(for ((block = 1; block <= blocks; block++)); do cat "$work/$block"; done)
 [ -n "$commands" ] || fault "$readme: no block of commands"
 
 # One processor's recipe.

@@ -17,6 +17,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/releases.sh
+source tests/support/markdown.sh
 source scripts/processors.sh
 readme=README.md
 guide=doc/maintaining.md
@@ -27,9 +28,9 @@ fault() {
 
 native_stages=$(sed -n 's/^native_stages="\(.*\)"$/\1/p' tests/run.sh)
 [ -n "$native_stages" ] || fault "tests/run.sh: no native_stages read from it"
-# A document's paragraphs from the heading given to the next, on one line.
+# A document's section, on one line.
 section() {
-  awk -v heading="$2" '/^#+ / { inside = ($0 == heading); next } inside' "$1" | tr '\n' ' ' | tr -s ' '
+  markdown_section "$1" "$2" | tr '\n' ' ' | tr -s ' '
 }
 platforms=$(section "$readme" "## Platforms")
 [ -n "$platforms" ] || fault "$readme: no section \"## Platforms\""

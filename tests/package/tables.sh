@@ -13,6 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/table.sh
+source tests/support/markdown.sh
 guide=doc/maintaining.md
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -119,8 +120,7 @@ fi
 
 # The tree's tables, as the guide's "Tables" lists them: each reads whole,
 # every field of every row.
-listed=$(awk '/^## / { inside = ($0 == "## Tables"); next } inside' "$guide" |
-  grep -oE '`[A-Za-z_./-]+(\.txt|\.md#[A-Za-z]+)`' | tr -d '`' | sort -u)
+listed=$(markdown_section "$guide" "## Tables" | grep -oE '`[A-Za-z_./-]+(\.txt|\.md#[A-Za-z]+)`' | tr -d '`' | sort -u)
 [ -n "$listed" ] || fault "$guide: its \"Tables\" lists no table"
 rows=0
 for file in $listed; do
