@@ -11,6 +11,8 @@
 # - the static program's install line, for an x86-64 machine, names the
 #   musl and the compiler of the processor whose toolchain file its build
 #   line names, and the program that it names is in that build's folder;
+#   the line for a machine of that processor names its musl and g++, and
+#   both name the processor as the guide's table does;
 # - the table of the static programs' processors has a row for each musl
 #   toolchain file, with its uname -m name (which begins with the file's
 #   CMAKE_SYSTEM_PROCESSOR) and its Debian architecture, and no other;
@@ -62,6 +64,15 @@ else
   architecture=${architecture#*:}
   wanted="sudo dpkg --add-architecture $architecture && sudo apt update && sudo apt install $packages"
   grep -qxF "$wanted" <<< "$commands" || fault "$readme: the static program's install line is not [$wanted]"
+  # On a machine of that processor: its own musl, and g++, whose compiler
+  # the build finds under the triplet's name too; the processor named as
+  # the guide's table of processors names it.
+  name=$(table "doc/maintaining.md#processor" preset processor | awk -F '\t' -v preset="\`$processor\`" \
+    '$1 == preset { print $2 }')
+  native="sudo apt install ${packages%%:*} g++"
+  grep -qF "For $name, on an x86-64 machine:" "$readme" && grep -qF "(on a $name machine, \`$native\`)" "$readme" ||
+    fault "$readme: the static program's recipe does not say \"For $name, on an x86-64 machine:\" and" \
+      "\"(on a $name machine, \`$native\`)\""
   grep -qF "\`$folder/quabel\`" "$readme" || fault "$readme: the static program is not named \`$folder/quabel\`"
   names=$(table "$readme#PROCESSOR" PROCESSOR '`uname -m`' Debian | tr -d '`' | tr '\t' ' ')
   [ -n "$names" ] || fault "$readme: no table of the static programs' processors (| PROCESSOR | ...)"
@@ -99,4 +110,5 @@ if [ ${#faults[@]} -gt 0 ]; then
   exit 1
 fi
 echo "recipes: $recipes processor's packages as the kernels' script gives them; the static program's" \
-  "packages and folder; $(wc -l <<< "$names") processors' names; the presets; the folders that the full test leaves"
+  "packages on both machines and its folder; $(wc -l <<< "$names") processors' names; the presets; the folders" \
+  "that the full test leaves"
