@@ -301,16 +301,6 @@ packages_refresh() {
   packages_forget
 }
 
-# The options, a line each, that make mmdebstrap's root read the archive as
-# this system's apt does: where this apt takes the archive's Release files
-# after the date until which they say they are valid (a copy of the archive
-# frozen on a day), so does the root's.
-packages_root_options() {
-  local valid_until=""
-  eval "$(apt-config shell valid_until Acquire::Check-Valid-Until/b)"
-  [ "$valid_until" != false ] || echo '--aptopt=Acquire::Check-Valid-Until "false"'
-}
-
 # The archive from which this system's apt fetches Debian's own release, as
 # its sources name it; nothing where it has none, and the tool that makes a
 # Debian root takes its own default. Unstable gives the testing release's

@@ -22,9 +22,9 @@ top=$PWD
 source scripts/packages.sh
 source scripts/processors.sh
 source tests/support/markdown.sh
+source tests/support/debian_root.sh
 processors_named_exist
 sudo=$(packages_sudo)
-mirror=$(packages_mirror)
 
 # The README's two commands, run as they stand there.
 build_and_run='cmake -S . -B build && cmake --build build && ./build/quabel'
@@ -72,11 +72,7 @@ make_root() {
   echo "== $release: making a root with mmdebstrap"
   # dpkg does not sync each file that it unpacks (force-unsafe-io): the root
   # lives for one run, and the test command installs some 800 packages there.
-  # It reads the archive as this system's apt does.
-  local options=()
-  mapfile -t options < <(packages_root_options)
-  # shellcheck disable=SC2086
-  $sudo mmdebstrap --quiet --variant=minbase --dpkgopt=force-unsafe-io "${options[@]}" "$release" "$root" $mirror
+  debian_root "$release" "$root" --dpkgopt=force-unsafe-io
   $sudo cp /etc/resolv.conf "$root/etc/resolv.conf"
   # Nor does man-db index the manual pages after each install (the checks
   # read a page by its file, with man -l).

@@ -19,6 +19,7 @@ source "$(dirname "$0")/../../scripts/c_locale.sh"
 c_locale
 cd "$(dirname "$0")/../.."
 source scripts/packages.sh
+source tests/support/debian_root.sh
 sudo=$(packages_sudo)
 dist=$(realpath "$1")
 expected=$(realpath "$2")
@@ -29,8 +30,8 @@ work=$(realpath "$work")
 testbed=$work/testbed
 trap '$sudo rm -rf --one-file-system "$testbed"' EXIT
 jobs=$(nproc 2>/dev/null || echo 2)
-# The archive that this system's apt uses, or mmdebstrap's and piuparts'
-# own default where it names none.
+# The archive that this system's apt uses, or piuparts' own default where
+# it names none.
 mirror=$(packages_mirror)
 release=$(system_codename)
 dsc=$(ls "$dist"/quabel_*.dsc)
@@ -125,10 +126,7 @@ if [ -n "$lacking" ]; then
   done
   exit 0
 fi
-# It reads the archive as this system's apt does.
-mapfile -t options < <(packages_root_options)
-# shellcheck disable=SC2086
-$sudo mmdebstrap --quiet --variant=minbase "${options[@]}" "$release" "$work/base.tar.gz" $mirror
+debian_root "$release" "$work/base.tar.gz"
 shown "a fresh $release root made with mmdebstrap"
 
 # autopkgtest's chroot runner, in an unpacked copy of the root: the host is
