@@ -6,8 +6,8 @@
 # The one reader of the tree's tables, whose form the guide gives (its
 # "Tables"): a header row that names the fields, then a row a line, its
 # fields parted by a bar with blanks around it, and a bar within a field
-# written "\|". FILE#FIRST reads the table
-# of a Markdown document whose header's first field is FIRST.
+# written "\|". FILE#FIRST reads the table of a Markdown document whose
+# header's first field is FIRST.
 # Sourced: table FILE [FIELD=VALUE ...] FIELD ... prints the fields named,
 # parted by tabs, of each row whose fields have the values given, a row a
 # line, in the table's order; table_header FILE prints the header's fields,

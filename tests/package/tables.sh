@@ -45,6 +45,9 @@ cat >"$work/doc.md" <<'EOF'
 | two | 2 \| 3 |
 
 | name | after |
+
+| bare | value |
+| 1 | 2 |
 EOF
 
 # What the reader prints, on standard output, or, where it fails, "!" and
@@ -86,6 +89,7 @@ reads "a value of a field that the header does not name" "plain.txt colour=red n
   "!table: plain.txt:3: the header names no field colour"
 reads "a Markdown document without that table" "doc.md#colour name" \
   "!table: doc.md: no table whose first field is colour"
+reads "a Markdown table without its rule" "doc.md#bare value" "!table: doc.md:15: no rule under the header"
 reads "no such file" "absent.txt name" "!table: absent.txt: no such file"
 refuses "a row short of a field" $'name | kind\none' "2: 1 fields, where the header names 2"
 refuses "an empty field" $'name | kind | text\none |  | x' "2: 2 fields, where the header names 3"
