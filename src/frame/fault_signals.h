@@ -5,10 +5,12 @@
 // The signals of the processor's faults, which the POSIX fault handler
 // takes, each with the row of faults.h that it reports, and the codes that
 // say more than their signal: the one table by which the handler names a
-// fault. A signal without its row does not compile. The test of a fault
-// signal that another process sends reads the same table. SIGTRAP too: on
-// some processors a trap instruction is what the compiler emits for code
-// that must never be reached.
+// fault. A signal without its row does not compile, and the compiler
+// names its line: each row names its type, where GCC would otherwise name
+// the end of the table. The test of a fault signal that another process
+// sends reads the same table. SIGTRAP too: on some processors a trap
+// instruction is what the compiler emits for code that must never be
+// reached.
 #pragma once
 
 #include <csignal>
@@ -33,11 +35,11 @@ struct fault_signal {
 // A row a line, which clang-format would pack.
 // clang-format off
 inline constexpr fault_signal fault_signals[] = {
-    {.number = SIGFPE, .row = faults::arithmetic_fault},
-    {.number = SIGSEGV, .row = faults::memory_access, .in_stack = &faults::stack_overflow},
-    {.number = SIGBUS, .row = faults::bus_error},
-    {.number = SIGILL, .row = faults::illegal_instruction},
-    {.number = SIGTRAP, .row = faults::trap_instruction},
+    fault_signal{.number = SIGFPE, .row = faults::arithmetic_fault},
+    fault_signal{.number = SIGSEGV, .row = faults::memory_access, .in_stack = &faults::stack_overflow},
+    fault_signal{.number = SIGBUS, .row = faults::bus_error},
+    fault_signal{.number = SIGILL, .row = faults::illegal_instruction},
+    fault_signal{.number = SIGTRAP, .row = faults::trap_instruction},
 };
 // clang-format on
 
@@ -49,8 +51,8 @@ struct fault_code {
 };
 
 inline constexpr fault_code fault_codes[] = {
-    {.signal = SIGFPE, .code = FPE_INTDIV, .row = faults::divide_by_zero},
+    fault_code{.signal = SIGFPE, .code = FPE_INTDIV, .row = faults::divide_by_zero},
     // PA-RISC's division routines.
-    {.signal = SIGFPE, .code = conditional_trap, .row = faults::divide_by_zero},
-    {.signal = SIGFPE, .code = FPE_INTOVF, .row = faults::arithmetic_overflow},
+    fault_code{.signal = SIGFPE, .code = conditional_trap, .row = faults::divide_by_zero},
+    fault_code{.signal = SIGFPE, .code = FPE_INTOVF, .row = faults::arithmetic_overflow},
 };

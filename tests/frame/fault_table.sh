@@ -89,7 +89,7 @@ for case in $windows; do
 done
 
 # The signals that the handler takes, as the C reference takes them too.
-taken=$(sed -n '/fault_signals\[\] = {/,/^};/p' "$signals" | grep -oE '^ *\{\.number = SIG[A-Z0-9]+,' |
+taken=$(sed -n '/fault_signals\[\] = {/,/^};/p' "$signals" | grep -oE '^ *fault_signal\{\.number = SIG[A-Z0-9]+,' |
   grep -oE 'SIG[A-Z0-9]+' | tr '\n' ' ')
 [ -n "$taken" ] || fault "$signals: no signal read from fault_signals"
 referenced=$(grep -oE 'faults\[\] = \{[^}]*\}' "$reference" | grep -oE 'SIG[A-Z0-9]+' | tr '\n' ' ')
