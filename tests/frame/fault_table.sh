@@ -19,7 +19,7 @@
 # Usage: fault_table.sh SOURCE_DIR
 set -euo pipefail
 cd "$1"
-table=src/frame/faults.h
+faults_file=src/frame/faults.h
 signals=src/frame/fault_signals.h
 fixture=tests/frame/expected_fault_reports.txt
 probe=tests/probes/fault_probe.cpp
@@ -33,10 +33,10 @@ fault() {
 }
 
 # The table's rows, "NAME<TAB>ERROR : message" a line; a row may span lines.
-rows=$(tr '\n' ' ' < "$table" |
+rows=$(tr '\n' ' ' < "$faults_file" |
   grep -oE 'fault [a-z_]+\{\.error = named_error::[A-Z_]+, +\.message = "[^"]*"\}' |
   sed -E 's/^fault ([a-z_]+)\{\.error = named_error::([A-Z_]+), +\.message = "([^"]*)".*$/\1\t\2 : \3/')
-[ -n "$rows" ] || fault "$table: no fault read from it"
+[ -n "$rows" ] || fault "$faults_file: no fault read from it"
 reports=$(cut -f2 <<< "$rows")
 # The fixture's cases, as its reader gives them: "case<TAB>report<TAB>N".
 source tests/frame/fault_reports.sh
@@ -57,7 +57,7 @@ while IFS=$'\t' read -r name report; do
   [ -n "$name" ] || continue
   if ! cut -f2 <<< "$cases" | grep -qxF "$report"; then
     # Nothing else can be found before this line: each place still to write.
-    fault "$table: the fault $name [$report] has no line in $fixture: add \"$report <= CASE\", and a case" \
+    fault "$faults_file: the fault $name [$report] has no line in $fixture: add \"$report <= CASE\", and a case" \
       "{.name = \"CASE\", .cause = ...} that causes it to cases in $probe, and {.probe = \"CASE\"} to" \
       "fault_rows in $test"
   fi
@@ -68,7 +68,7 @@ done <<< "$rows"
 while IFS=$'\t' read -r case report number; do
   [ -n "$case" ] || continue
   if [ "$report" != none ] && ! grep -qxF "$report" <<< "$reports"; then
-    fault "$fixture:$number: [$report] is no fault of $table"
+    fault "$fixture:$number: [$report] is no fault of $faults_file"
   fi
   grep -qxF "$case" <<< "$probe_cases" ||
     fault "$fixture:$number: $case is no case of the fault probe: add {.name = \"$case\", .cause = ...} to" \
@@ -100,6 +100,6 @@ if [ ${#faults[@]} -gt 0 ]; then
   printf 'faults: %s\n' "${faults[@]}"
   exit 1
 fi
-echo "faults: $(wc -l <<< "$rows") of $table, each with its line of $fixture, whose $(wc -l <<< "$cases") cases" \
+echo "faults: $(wc -l <<< "$rows") of $faults_file, each with its line of $fixture, whose $(wc -l <<< "$cases") cases" \
   "are the fault probe's, each with a report run by the fault handler's test and a mutant of its mapping;" \
   "the signals [${taken% }], in $reference too"

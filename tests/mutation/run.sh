@@ -18,7 +18,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/table.sh
-table=tests/mutation/mutants.txt
+mutants=tests/mutation/mutants.txt
 stale_only=""
 if [ "${1:-}" = --stale ]; then
   stale_only=1
@@ -62,7 +62,7 @@ killed=0 survived=0 uncompiled=0 equivalent=0 stale=0 current=0
 survivors=()
 start=$(date +%s)
 number=0
-rows=$(table "$source/$table" run file text replacement breaks)
+rows=$(table "$source/$mutants" run file text replacement breaks)
 while IFS=$'\t' read -r kind file text replacement note; do
   [ -n "$kind" ] || continue
   number=$((number + 1))

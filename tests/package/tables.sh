@@ -22,7 +22,7 @@ fault() {
   faults+=("$*")
 }
 
-# The fixtures: a table as the tree writes them, and a document with two.
+# The fixtures: a table as the tree writes them, and a document with several.
 cat >"$work/plain.txt" <<'EOF'
 # A comment, and a blank line, before the header.
 
